@@ -1,2 +1,33 @@
+// stmctl: calls monicore's exports the way a driver or a front-end does and
+// prints the answers as JSON, for scripts, tests and the demo.
 #include <cstdio>
-int wmain() { std::puts("{}"); return 0; }
+#include <cwchar>
+
+#include "tools/stmctl/commands.h"
+#include "tools/stmctl/textconv.h"
+
+int Usage() {
+  std::fputs(
+      "usage: stmctl COMMAND [ARGS]\n"
+      "  query PRINTER     one status reply (PrGetPrinterStatus2) as JSON\n",
+      stderr);
+  return 2;
+}
+
+int Fail(const std::wstring& message) {
+  std::fprintf(stderr, "stmctl: %s\n", ToUtf8(message).c_str());
+  return 1;
+}
+
+void PrintJson(const std::string& json) {
+  std::fwrite(json.data(), 1, json.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 2) return Usage();
+  const wchar_t* command = argv[1];
+  if (wcscmp(command, L"query") == 0) return CmdQuery(argc - 2, argv + 2);
+  return Usage();
+}

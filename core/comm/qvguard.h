@@ -1,0 +1,16 @@
+// Guarded call into the bidirectional library: a structured exception is
+// logged as "Exception Error : " plus the call's name and counts as -99.
+#pragma once
+#include "core/comm/qvapi_contract.h"
+#include "core/comm/sehguard.h"
+#include "foundation/diaglog.h"
+
+template <class F>
+int QvGuardedCall(CTraceScope& trace, const wchar_t* callName, F&& call) {
+  std::optional<int> result = seh::Guarded(call);
+  if (!result) {
+    trace.Write(L"Exception Error : %ls\n", callName);
+    return qvapi::kException;
+  }
+  return *result;
+}

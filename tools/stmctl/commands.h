@@ -1,0 +1,9 @@
+// Subcommands of stmctl; each prints JSON on standard output.
+#pragma once
+#include <string>
+
+int CmdQuery(int argc, wchar_t** argv);
+
+int Usage();
+int Fail(const std::wstring& message);
+void PrintJson(const std::string& json);

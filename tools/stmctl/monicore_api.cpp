@@ -1,0 +1,20 @@
+#include "tools/stmctl/monicore_api.h"
+
+CMonicoreApi::CMonicoreApi() {
+  // monicore.dll lives beside stmctl.exe in the build.
+  m_hModule = LoadLibraryExW(L"monicore.dll", nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (m_hModule == nullptr) {
+    m_error = L"cannot load monicore.dll";
+    return;
+  }
+  auto bind = [&](auto& slot, const char* name) {
+    slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(GetProcAddress(m_hModule, name));
+    if (slot == nullptr && m_error.empty()) m_error = L"monicore.dll lacks an export";
+  };
+  bind(PrGetPrinterStatus2, "PrGetPrinterStatus2");
+  bind(PrReleasePrinterStatus, "PrReleasePrinterStatus");
+}
+
+CMonicoreApi::~CMonicoreApi() {
+  if (m_hModule != nullptr) FreeLibrary(m_hModule);
+}

@@ -1,0 +1,27 @@
+// monicore.dll loaded the way a driver or a front-end loads it: by name,
+// exports looked up by their undecorated names.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+class CMonicoreApi {
+ public:
+  using PrGetPrinterStatus2Fn = LONG(WINAPI*)(LPCWSTR, HGLOBAL*, BYTE*);
+  using PrReleasePrinterStatusFn = void(WINAPI*)(HGLOBAL);
+
+  CMonicoreApi();
+  ~CMonicoreApi();
+  CMonicoreApi(const CMonicoreApi&) = delete;
+  CMonicoreApi& operator=(const CMonicoreApi&) = delete;
+
+  bool Loaded() const { return m_hModule != nullptr; }
+  const std::wstring& Error() const { return m_error; }
+
+  PrGetPrinterStatus2Fn PrGetPrinterStatus2 = nullptr;
+  PrReleasePrinterStatusFn PrReleasePrinterStatus = nullptr;
+
+ private:
+  HMODULE m_hModule = nullptr;
+  std::wstring m_error;
+};

@@ -1,0 +1,6 @@
+#pragma once
+#include <cstddef>
+#include <string>
+
+std::string ToUtf8(const std::wstring& text);
+std::string ToHex(const unsigned char* data, size_t length);  // lower case, no spaces
