@@ -135,7 +135,7 @@ DWORD AddPrinter(const std::wstring& printerName, const std::wstring& driverName
   info.pPrintProcessor = const_cast<wchar_t*>(L"winprint");
   info.pDatatype = const_cast<wchar_t*>(L"RAW");
   info.Attributes = PRINTER_ATTRIBUTE_LOCAL;
-  HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info));
+  HANDLE h = ::AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info));
   if (!h) return GetLastError();
   ClosePrinter(h);
   return ERROR_SUCCESS;

@@ -18,6 +18,9 @@
 // needs file names of its own.
 #pragma once
 #include <windows.h>
+// winspool.h maps AddPrinter to AddPrinterW; every user sees the same mapping,
+// so the name below resolves alike in every translation unit.
+#include <winspool.h>
 
 #include <string>
 #include <vector>
