@@ -1,0 +1,60 @@
+// Scoped helpers that point the virtual printer (kit/vprinter) at a test's
+// own scenario, journal and call log through the process environment. Child
+// processes started afterwards inherit the same settings.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace stmtest {
+
+// A fresh, empty temporary file named by an environment variable for the
+// lifetime of the object; the previous value is restored and the file
+// deleted on destruction.
+class ScopedEnvFile {
+ public:
+  ScopedEnvFile(const wchar_t* variable, const wchar_t* prefix);
+  ~ScopedEnvFile();
+  ScopedEnvFile(const ScopedEnvFile&) = delete;
+  ScopedEnvFile& operator=(const ScopedEnvFile&) = delete;
+
+  // Windows path of the file.
+  const std::wstring& Path() const { return m_path; }
+  // Lines of the file without their line ends; empty when the file is missing.
+  std::vector<std::string> Lines() const;
+  // Empties the file.
+  void Clear() const;
+
+ private:
+  std::wstring m_variable;
+  std::wstring m_path;
+  std::wstring m_previous;
+  bool m_hadPrevious = false;
+};
+
+// VPRINTER_SCENARIO -> a temporary file holding the given INI text (bytes
+// in the ANSI code page, as the library compares names).
+class ScopedScenario : public ScopedEnvFile {
+ public:
+  explicit ScopedScenario(std::string_view ini);
+  // Replaces the text; the library sees the change on its next call, even
+  // within the same second and at the same size.
+  void Update(std::string_view ini);
+};
+
+// VPRINTER_JOURNAL: one line per QvSend, "%X HEX".
+class ScopedJournal : public ScopedEnvFile {
+ public:
+  ScopedJournal() : ScopedEnvFile(L"VPRINTER_JOURNAL", L"vpj") {}
+};
+
+// VPRINTER_CALLS: one line per entry-point call, "QVAPI.DLL QvInitialize => 0".
+class ScopedCallLog : public ScopedEnvFile {
+ public:
+  ScopedCallLog() : ScopedEnvFile(L"VPRINTER_CALLS", L"vpc") {}
+};
+
+// UTF-16 text in the ANSI code page, for printer names in scenario text.
+std::string ToAnsi(std::wstring_view text);
+
+}  // namespace stmtest
