@@ -56,21 +56,25 @@ bool ReadFileBytes(const std::wstring& path, std::string& out) {
   return true;
 }
 
+// Appends with the log lock held: append-only access alone is not enough
+// under Wine, where two processes appending at once can lose a line.
 void AppendToFile(const std::wstring& path, std::string_view text) {
-  static std::mutex mu;  // one writer per process; other processes are kept apart by append mode
-  std::lock_guard<std::mutex> lock(mu);
+  static std::mutex mu;
+  static HANDLE lock = CreateMutexW(nullptr, FALSE, L"Local\\VPrinterLogLock");
+  std::lock_guard<std::mutex> inProcess(mu);
+  const bool locked = lock && WaitForSingleObject(lock, 5000) != WAIT_TIMEOUT;
   for (int attempt = 0; attempt < 50; ++attempt) {
-    // Append-only access: every write lands at the current end of file.
     ScopedHandle f(CreateFileW(path.c_str(), FILE_APPEND_DATA, kShareAll, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                nullptr));
     if (f.ok()) {
       DWORD written = 0;
       WriteFile(f.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-      return;
+      break;
     }
-    if (GetLastError() != ERROR_SHARING_VIOLATION) return;
+    if (GetLastError() != ERROR_SHARING_VIOLATION) break;
     Sleep(10);
   }
+  if (locked) ReleaseMutex(lock);
 }
 
 }  // namespace

@@ -314,6 +314,53 @@ TEST_F(VPrinter, RepliesQueuePerSendAndTheJournalRecordsEachSend) {
                                                        "10000005 726A0600", "4 AB0F"}));
 }
 
+// Child half of the two-process journal test: 500 sends of one byte value.
+TEST(VPrinterChild, DISABLED_SendMany) {
+  Lib lib(L"QVAPI.DLL");
+  ASSERT_EQ(lib.init(), 0);
+  int h = lib.open(qvapi::kNamePrinter, kPrinter, 0x10000005);
+  ASSERT_GT(h, 0);
+  wchar_t fill[8] = {};
+  GetEnvironmentVariableW(L"VPRINTER_TEST_FILL", fill, 8);
+  const std::string data(40, static_cast<char>(fill[0]));
+  for (int i = 0; i < 500; ++i) ASSERT_EQ(lib.Send(h, data), 40);
+  lib.release();
+}
+
+TEST_F(VPrinter, JournalKeepsEveryLineWhenProcessesSendAtOnce) {
+  wchar_t exe[MAX_PATH];
+  GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  std::wstring cmd = L"\"" + std::wstring(exe) +
+                     L"\" --gtest_also_run_disabled_tests --gtest_filter=VPrinterChild.DISABLED_SendMany";
+  PROCESS_INFORMATION pi[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    SetEnvironmentVariableW(L"VPRINTER_TEST_FILL", i == 0 ? L"a" : L"b");
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;  // no handles: the children's output is dropped
+    std::wstring line = cmd;
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi[i]));
+  }
+  SetEnvironmentVariableW(L"VPRINTER_TEST_FILL", nullptr);
+  for (auto& p : pi) {
+    EXPECT_EQ(WaitForSingleObject(p.hProcess, 120000), WAIT_OBJECT_0);
+    DWORD code = 1;
+    GetExitCodeProcess(p.hProcess, &code);
+    EXPECT_EQ(code, 0u);
+    CloseHandle(p.hProcess);
+    CloseHandle(p.hThread);
+  }
+  auto lineOf = [](const char* hexByte) {
+    std::string s = "10000005 ";
+    for (int i = 0; i < 40; ++i) s += hexByte;
+    return s;
+  };
+  const auto lines = journal.Lines();
+  EXPECT_EQ(lines.size(), 1000u);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), lineOf("61")), 500);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), lineOf("62")), 500);
+}
+
 TEST_F(VPrinter, ReceiveCancelEndsAPendingReceive) {
   int h = Open();
   std::atomic<int> result{1};
