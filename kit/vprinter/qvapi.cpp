@@ -63,7 +63,6 @@ struct ChannelState {
   std::string name;
   int kind = 0;
   uint32_t number = 0;
-  uint16_t mode = 0;
   std::deque<Pending> replies;
   uint64_t cancels = 0;
   bool closed = false;
@@ -348,7 +347,6 @@ int WINAPI QvOpenChannel(int nameKind, const char* name, DWORD channel) {
     ch->name = name;
     ch->kind = nameKind;
     ch->number = c.number;
-    ch->mode = c.mode;
     std::lock_guard<std::mutex> lock(g_mu);
     int handle = NextHandle();
     g_open[handle] = std::move(ch);
