@@ -1,0 +1,48 @@
+// Helpers of the command line tests: a private temporary folder, files.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace cmdtest {
+
+// A fresh folder that is the temporary folder (TMP and TEMP) while the object
+// lives; its files are deleted and the old values restored afterwards.
+class ScopedTempFolder {
+ public:
+  ScopedTempFolder();
+  ~ScopedTempFolder();
+  ScopedTempFolder(const ScopedTempFolder&) = delete;
+  ScopedTempFolder& operator=(const ScopedTempFolder&) = delete;
+  // With a trailing backslash, as GetTempPath answers.
+  const std::wstring& Path() const { return m_path; }
+
+ private:
+  std::wstring m_path;
+  std::wstring m_oldTmp, m_oldTemp;
+  bool m_hadTmp = false, m_hadTemp = false;
+};
+
+// Makes folder the current folder while the object lives.
+class ScopedCurrentFolder {
+ public:
+  explicit ScopedCurrentFolder(const std::wstring& folder);
+  ~ScopedCurrentFolder();
+
+ private:
+  std::wstring m_old;
+};
+
+// Names of the files (not folders) in folder, sorted.
+std::vector<std::wstring> FilesIn(const std::wstring& folder);
+std::string ReadBytes(const std::wstring& path);
+// UTF-16LE, no byte-order mark.
+void WriteText(const std::wstring& path, const std::wstring& text);
+// The UTF-16LE bytes of text.
+std::string LeBytes(const std::wstring& text);
+bool FileExists(const std::wstring& path);
+// Folder of the running test program, with a trailing backslash.
+std::wstring ModuleFolder();
+
+}  // namespace cmdtest
