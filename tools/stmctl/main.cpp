@@ -29,5 +29,6 @@ int wmain(int argc, wchar_t** argv) {
   if (argc < 2) return Usage();
   const wchar_t* command = argv[1];
   if (wcscmp(command, L"query") == 0) return CmdQuery(argc - 2, argv + 2);
+  if (wcscmp(command, L"cmdline") == 0) return CmdCmdLine(argc - 2, argv + 2);
   return Usage();
 }

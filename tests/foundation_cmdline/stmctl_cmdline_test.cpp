@@ -1,0 +1,70 @@
+// "stmctl cmdline": the option record of a command line or a command file as JSON.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "tests/foundation_cmdline/cmdtest_util.h"
+
+namespace {
+
+// Runs stmctl with the arguments and returns what it printed on standard output.
+std::string RunStmctl(const std::wstring& arguments) {
+  SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+  HANDLE readEnd = nullptr, writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return {};
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = writeEnd;
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  const std::wstring program = cmdtest::ModuleFolder() + L"stmctl.exe";
+  std::wstring commandLine = L"\"" + program + L"\" " + arguments;
+  PROCESS_INFORMATION info = {};
+  BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                &startup, &info);
+  CloseHandle(writeEnd);
+  std::string output;
+  if (started) {
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(readEnd, buffer, sizeof(buffer), &read, nullptr) && read > 0) output.append(buffer, read);
+    WaitForSingleObject(info.hProcess, 30000);
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+  }
+  CloseHandle(readEnd);
+  return output;
+}
+
+TEST(StmctlCmdline, PrintsTheFieldsOfACommandLineOrACommandFile) {
+  cmdtest::ScopedTempFolder temp;
+  const std::wstring file = temp.Path() + L"V_SE5.tmp";
+  cmdtest::WriteText(file, L"/P7 \"a\"b/c d\"\n/SPL\n/HWND \"-5\"\n/EF \"HKLM\"\n");
+
+  auto fromFile = nlohmann::json::parse(RunStmctl(L"cmdline --file \"" + file + L"\""), nullptr, false);
+  ASSERT_TRUE(fromFile.is_object());
+  EXPECT_EQ(1, fromFile["result"]);
+  EXPECT_EQ("a\"b/c d", fromFile["m_szPrinterName"]);
+  EXPECT_EQ(1, fromFile["m_fSpool"]);
+  EXPECT_EQ(-5, fromFile["m_hWndCaller"]);
+  EXPECT_EQ(2, fromFile["m_IconFrom"]);
+  EXPECT_TRUE(fromFile.contains("m_fTD") && fromFile.contains("m_szCmdLine"));
+  EXPECT_TRUE(cmdtest::FileExists(file)) << "--file only reads";
+
+  // As a receiver: /FU is followed and the file deleted.
+  cmdtest::WriteText(file, L"/P \"x\"\n/R\n");
+  auto fromText = nlohmann::json::parse(RunStmctl(L"cmdline \"/FU \\\"V_SE5.tmp\\\" /M \\\"SX-1\\\"\""), nullptr, false);
+  ASSERT_TRUE(fromText.is_object());
+  EXPECT_EQ("x", fromText["m_szPrinterName"]);
+  EXPECT_EQ("SX-1", fromText["m_szModelID"]);
+  EXPECT_EQ(1, fromText["m_fRemove"]);
+  EXPECT_EQ("V_SE5.tmp", fromText["m_szCmdFile"]);
+  EXPECT_FALSE(cmdtest::FileExists(file));
+
+  EXPECT_EQ("", RunStmctl(L"cmdline --file \"" + temp.Path() + L"missing.tmp\""));
+}
+
+}  // namespace
