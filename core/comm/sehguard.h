@@ -8,6 +8,7 @@
 #pragma once
 #include <windows.h>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 extern "C" {
@@ -24,8 +25,9 @@ DWORD LastExceptionCode();
 template <class F>
 auto Guarded(F&& call) -> std::optional<decltype(call())> {
   using R = decltype(call());
+  using Fn = std::remove_reference_t<F>;
   struct Context {
-    F* call;
+    Fn* call;
     R result;
   } context{&call, R{}};
   auto thunk = [](void* p) {
@@ -39,7 +41,7 @@ auto Guarded(F&& call) -> std::optional<decltype(call())> {
 // Same for calls without a result; true when the call returned normally.
 template <class F>
 bool GuardedVoid(F&& call) {
-  auto thunk = [](void* p) { (*static_cast<F*>(p))(); };
+  auto thunk = [](void* p) { (*static_cast<std::remove_reference_t<F>*>(p))(); };
   return SehGuardInvoke(thunk, &call) == 0;
 }
 

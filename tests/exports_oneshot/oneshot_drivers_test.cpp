@@ -1,0 +1,140 @@
+// Which library file the one-shot query loads, driven by the driver's own
+// settings: each case installs a throw-away driver with its install script.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "kit/spool/kitspool.h"
+#include "monicore_loader.h"
+#include "tests/support/vprinter_fixture.h"
+
+namespace {
+
+std::wstring TempDirectory() {
+  wchar_t path[MAX_PATH];
+  GetTempPathW(MAX_PATH, path);
+  std::wstring dir = std::wstring(path) + L"oneshot_drivers";
+  CreateDirectoryW(dir.c_str(), nullptr);
+  return dir;
+}
+
+void WriteFile(const std::wstring& path, const std::string& text) {
+  std::ofstream out(path.c_str(), std::ios::binary);
+  out << text;
+}
+
+// A driver "OneShot <tag>" with the given [Install] lines and a printer of
+// the same name on LPT1:, removed again at the end of the test.
+class ScopedTestDriver {
+ public:
+  ScopedTestDriver(const std::string& tag, const std::string& installLines) {
+    std::wstring wtag(tag.begin(), tag.end());
+    m_name = L"OneShot " + wtag;
+    std::wstring dir = TempDirectory();
+    std::wstring base = dir + L"\\os_" + wtag;
+    std::string instName = "os_" + tag + "_inst.dat";
+    WriteFile(base + L"_data.ini", "[User Mode Printer Driver Information]\r\nSADatI=" + instName + "\r\n");
+    WriteFile(dir + L"\\" + std::wstring(instName.begin(), instName.end()),
+              "[Install]\r\nREGPATH=DRV,HKEY_LOCAL_MACHINE\\Software\\VELMO\\Tesk\\Driver\\OneShot " + tag +
+                  "\r\n" + installLines + "\r\n");
+    // The spooler takes any file as the main module; no code of it runs here.
+    WriteFile(base + L"_drv.dll", "placeholder driver module\r\n");
+    kitspool::DriverFiles files;
+    files.name = m_name;
+    files.driverPath = base + L"_drv.dll";
+    files.dataFile = base + L"_data.ini";
+    files.configFile = base + L"_drv.dll";
+    files.dependentFiles = {dir + L"\\" + std::wstring(instName.begin(), instName.end())};
+    m_ok = kitspool::InstallDriver(files) == 0 && kitspool::AddPrinter(m_name, m_name, L"LPT1:") == 0;
+  }
+  ~ScopedTestDriver() {
+    kitspool::DeletePrinter(m_name);
+    kitspool::DeleteDriver(m_name);
+  }
+  bool Ok() const { return m_ok; }
+  const std::wstring& Printer() const { return m_name; }
+  std::string AnsiPrinter() const { return stmtest::ToAnsi(m_name); }
+
+ private:
+  std::wstring m_name;
+  bool m_ok = false;
+};
+
+std::string Scenario(const std::string& printer) {
+  return "[" + printer +
+         "]\nDeviceID=MFG:SAMPLE;MDL:SX-100;\nChannels=0x10000005:0x0004\nStatus=40 42 44 43 20 53 54 32 0D 0A\n";
+}
+
+std::string LoadedLibrary(const std::vector<std::string>& calls) {
+  for (const auto& line : calls)
+    if (line.find(" QvInitialize") != std::string::npos) return line.substr(0, line.find(' '));
+  return "";
+}
+
+struct LibraryCase {
+  const char* tag;
+  const char* install;    // REGENTER lines
+  LONG expected;          // 10 = the reply
+  const char* library;    // file that answered, when it loaded
+};
+
+class OneShotLibraryChoice : public ::testing::TestWithParam<LibraryCase> {
+ protected:
+  void SetUp() override { ASSERT_TRUE(api.Load()); }
+  void TearDown() override { api.Unload(); }
+  MonicoreExports api;
+};
+
+// A directory that holds no library: a load from InstallPath must fail there,
+// while a bare-name load finds the file beside the program.
+const char kNoLibraryDir[] = "\"C:\\windows\\temp\"";
+
+TEST_P(OneShotLibraryChoice, LoadsTheFileTheDriverNames) {
+  const LibraryCase& c = GetParam();
+  std::string install = std::string(c.install);
+  size_t at;
+  while ((at = install.find("NOLIBDIR")) != std::string::npos) install.replace(at, 8, kNoLibraryDir);
+  ScopedTestDriver driver(c.tag, "REGENTER=DRV,\"ModelID\",\"SX-100\"\r\n" + install);
+  ASSERT_TRUE(driver.Ok());
+  stmtest::ScopedScenario scenario(Scenario(driver.AnsiPrinter()));
+  stmtest::ScopedCallLog calls;
+  QueryResult r = Query(api, driver.Printer().c_str());
+  EXPECT_EQ(c.expected, r.result) << c.tag;
+  EXPECT_EQ(std::string(c.library), LoadedLibrary(calls.Lines())) << c.tag;
+  for (const wchar_t* name : {L"QVAPI.DLL", L"QVAPI2.DLL", L"QVAPI3.DLL", L"QVAPI4.DLL"})
+    EXPECT_FALSE(IsModuleLoaded(name));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, OneShotLibraryChoice,
+    ::testing::Values(
+        LibraryCase{"NoValue", "", 10, "QVAPI.DLL"},
+        LibraryCase{"EmptyValue", "REGENTER=DRV,\"QVAPI32\",\"\"\r\n", 10, "QVAPI.DLL"},
+        LibraryCase{"Gen2", "REGENTER=DRV,\"QVAPI32\",\"QVAPI2.DLL\"\r\nREGENTER=DRV,\"QVAPI_VERSION\",2\r\n", 10,
+                    "QVAPI2.DLL"},
+        LibraryCase{"Gen3IgnoresInstallPath",
+                    "REGENTER=DRV,\"QVAPI32\",\"QVAPI3.DLL\"\r\nREGENTER=DRV,\"QVAPI_VERSION\",3\r\n"
+                    "REGENTER=DRV,\"InstallPath\",NOLIBDIR\r\n",
+                    10, "QVAPI3.DLL"},
+        LibraryCase{"Gen4UsesInstallPath",
+                    "REGENTER=DRV,\"QVAPI32\",\"QVAPI4.DLL\"\r\nREGENTER=DRV,\"QVAPI_VERSION\",4\r\n"
+                    "REGENTER=DRV,\"InstallPath\",NOLIBDIR\r\n",
+                    -53, ""},
+        // The kit installs QVAPI4.DLL into the driver directory, as a driver package would.
+        LibraryCase{"Gen4FromDriverDir",
+                    "REGENTER=DRV,\"QVAPI32\",\"QVAPI4.DLL\"\r\nREGENTER=DRV,\"QVAPI_VERSION\",4\r\n"
+                    "REGENTER=DRV,\"InstallPath\",DRIVERDIR\r\n",
+                    10, "QVAPI4.DLL"},
+        LibraryCase{"Gen4WithoutInstallPath",
+                    "REGENTER=DRV,\"QVAPI32\",\"QVAPI4.DLL\"\r\nREGENTER=DRV,\"QVAPI_VERSION\",4\r\n", -53, ""},
+        LibraryCase{"Gen0Qvapi4NameUsesInstallPath",
+                    "REGENTER=DRV,\"QVAPI32\",\"qvapi4.dll\"\r\nREGENTER=DRV,\"InstallPath\",NOLIBDIR\r\n", -53, ""},
+        LibraryCase{"Gen0OtherNameIsBare",
+                    "REGENTER=DRV,\"QVAPI32\",\"QVAPI3.DLL\"\r\nREGENTER=DRV,\"InstallPath\",NOLIBDIR\r\n", 10,
+                    "QVAPI3.DLL"},
+        LibraryCase{"MissingFile", "REGENTER=DRV,\"QVAPI32\",\"NOSUCHQV.DLL\"\r\n", -53, ""},
+        LibraryCase{"NotTheLibrary", "REGENTER=DRV,\"QVAPI32\",\"version.dll\"\r\n", -54, ""}),
+    [](const ::testing::TestParamInfo<LibraryCase>& info) { return std::string(info.param.tag); });
+
+}  // namespace
