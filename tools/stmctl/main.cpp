@@ -9,7 +9,9 @@
 int Usage() {
   std::fputs(
       "usage: stmctl COMMAND [ARGS]\n"
-      "  query PRINTER     one status reply (PrGetPrinterStatus2) as JSON\n",
+      "  query PRINTER     one status reply (PrGetPrinterStatus2) as JSON\n"
+      "  cmdline TEXT      parse TEXT as a command line, print the option record\n"
+      "  cmdline --file F  parse the command file F (left in place)\n",
       stderr);
   return 2;
 }
