@@ -1,0 +1,57 @@
+#include "machinekey.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "drvaux.h"
+
+namespace {
+constexpr REGSAM kReadAccess = 0x20019;
+}
+
+bool CMachineKey::Open(const wchar_t* subKey) {
+  Close();
+  if (subKey == nullptr) return false;
+  HKEY hKey = nullptr;
+  bool viaModule = DrvAuxIsBound();
+  LONG result = viaModule ? DrvAuxRegOpenKeyEx(HKEY_LOCAL_MACHINE, subKey, 0, kReadAccess, &hKey)
+                          : RegOpenKeyExW(HKEY_LOCAL_MACHINE, subKey, 0, kReadAccess, &hKey);
+  if (result != ERROR_SUCCESS) return false;
+  m_hKey = hKey;
+  m_viaModule = viaModule;
+  return true;
+}
+
+void CMachineKey::Close() {
+  if (m_hKey == nullptr) return;
+  if (m_viaModule)
+    DrvAuxRegCloseKey(m_hKey);
+  else
+    RegCloseKey(m_hKey);
+  m_hKey = nullptr;
+}
+
+LONG CMachineKey::Query(const wchar_t* valueName, DWORD* type, BYTE* data, DWORD* size) const {
+  if (m_hKey == nullptr) return ERROR_INVALID_HANDLE;
+  return m_viaModule ? DrvAuxRegQueryValueEx(m_hKey, valueName, nullptr, type, data, size)
+                     : RegQueryValueExW(m_hKey, valueName, nullptr, type, data, size);
+}
+
+std::wstring CMachineKey::ReadString(const wchar_t* valueName, const std::wstring& defaultValue) const {
+  DWORD type = 0, size = 0;
+  if (Query(valueName, &type, nullptr, &size) != ERROR_SUCCESS) return defaultValue;
+  if ((type != REG_SZ && type != REG_EXPAND_SZ) || size == 0) return defaultValue;
+  // Room for a terminating zero the stored text may lack.
+  std::vector<wchar_t> text(size / sizeof(wchar_t) + 1, L'\0');
+  DWORD filled = size;
+  if (Query(valueName, &type, reinterpret_cast<BYTE*>(text.data()), &filled) != ERROR_SUCCESS) return defaultValue;
+  text[std::min<size_t>(filled / sizeof(wchar_t), text.size() - 1)] = L'\0';
+  return std::wstring(text.data());
+}
+
+DWORD CMachineKey::ReadDword(const wchar_t* valueName, DWORD defaultValue) const {
+  DWORD type = 0, value = 0, size = sizeof(value);
+  if (Query(valueName, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS) return defaultValue;
+  if (type != REG_DWORD || size != sizeof(value)) return defaultValue;
+  return value;
+}
