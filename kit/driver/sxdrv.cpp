@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <cstddef>
 #include <cwchar>
 
 namespace {
