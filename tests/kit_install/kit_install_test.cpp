@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/datreader.h"
+#include "foundation/modelfiles.h"
 #include "kit/drvaux/drvaux.h"
 
 namespace {
@@ -162,6 +164,51 @@ TEST(KitInstall, DriverFilesLieWhereTheSpoolerSays) {
     EXPECT_TRUE(FileExists(dir + L"\\" + name)) << Narrow(name);
     EXPECT_TRUE(FileExists(std::wstring(sysDir) + L"\\" + name)) << Narrow(name);
   }
+}
+
+// The installed sample read the way the monitor reads it: the install script
+// through the driver's data file, the model data file through Profile.
+TEST(KitInstall, SettingsReadBackThroughTheDriverFiles) {
+  const std::wstring printer = L"Sample Inkjet Local";
+  auto drv = GetDriver3(printer.c_str());
+  ASSERT_TRUE(drv);
+  const std::wstring dir = DirOf(drv->pDriverPath);
+  const std::wstring key = std::wstring(L"Software\\VELMO\\Tesk\\Driver\\") + kDriver;
+
+  struct Text {
+    std::wstring keyPath, name, expected;
+  };
+  const Text texts[] = {
+      {key, L"QVAPI32", L"QVAPI.DLL"},
+      {key, L"InstallPath", dir},
+      {key, L"ModelID", L"SX-100"},
+      {key, L"Profile", dir + L"\\sxmodels.ini"},
+      {key, L"LocalMonitoringTimer", L"5,10"},  // the second of two lines
+      {key, L"NetworkMonitoringTimer", L"30,60"},
+      {key, L"STMSRV_NAME", dir + L"\\statsvc.exe"},  // WINNT, not WIN9X
+      {key, L"V_SRUN", dir + L"\\statrun.exe"},
+      {key, L"V_SICN", dir + L"\\traylet.exe"},
+      {key, L"SAgentControlDll", dir + L"\\sxagent.dll"},  // BUILD64
+      {key, L"ADDNETWORK_NAME", L"Sample \"Network\" Setup"},
+      {key, L"INKMONITOR_NAME", dir + L"\\sxinkmon.exe"},
+      {key + L"\\InkOrder", L"InkTankType", L"SXI-10"},
+      {key + L"\\Menu", L"920", dir + L"\\sxuty.dll /U1"},
+      {key + L"\\Menu", L"924", L"%s\\sxupdate.exe /CHECK"},
+      {L"Software\\VELMO\\Tesk\\Profile", L"SX-200", dir + L"\\sxmodels.ini"},
+  };
+  for (const Text& t : texts)
+    EXPECT_EQ(t.expected, GetPrivateRegString(t.keyPath, t.name, printer)) << Narrow(t.name.c_str());
+
+  struct Number {
+    const wchar_t* name;
+    DWORD expected;
+  };
+  for (const Number& n : {Number{L"QVAPI_VERSION", 1}, Number{L"Timer", 10},
+                          Number{L"SAgentType", 0}})
+    EXPECT_EQ(n.expected, GetPrivateRegDword(key, n.name, printer)) << Narrow(n.name);
+
+  EXPECT_EQ(dir + L"\\sxmodels.ini", GetModelDataFile(kDriver, L"SX-100", printer));
+  EXPECT_EQ(dir + L"\\monicore.dll", GetPrinterModulePath(kDriver, L"SX-100", printer));
 }
 
 // The spooler keeps an installed file that a running program holds loaded
