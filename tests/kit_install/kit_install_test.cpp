@@ -1,7 +1,8 @@
 // The sample driver installed into the Wine spooler by kitinstall.exe: the
-// printers, where the spooler put the driver's files, and the driver access
-// module's ordinals. The suite runs the kitinstall.exe of its own build twice
-// first, so it also checks that a second run replaces the first cleanly.
+// printers, where the spooler put the driver's files, the settings as the
+// monitor reads them, the replacement of a file in use, and the driver access
+// module's ordinals. The program runs the kitinstall.exe of its own build
+// twice first, so it also checks that a second run goes through cleanly.
 #include <windows.h>
 #include <winspool.h>
 
