@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/comm/qvguard.h"
+#include "core/status/statustables.h"
 #include "foundation/datreader.h"
 #include "foundation/diaglog.h"
 #include "foundation/drvfiles.h"
@@ -36,7 +37,6 @@ bool ModelFromDeviceId(const std::wstring& deviceId, std::wstring& model) {
 
 }  // namespace
 
-const DWORD CGetPrinterStatus::kCandidateChannels[5] = {0x4, 0x10000005, 0x10010003, 0x10000003, 0x02000001};
 
 LONG CGetPrinterStatus::ProcMain(const wchar_t* printerName, HGLOBAL* phStatus) {
   CTraceScope trace(L"CGetPrinterStatus::ProcMain");
@@ -237,7 +237,9 @@ LONG CGetPrinterStatus::SelectChannel() {
 
   // Only entries that lie wholly inside the buffer are read, whatever count the library reports.
   size_t count = std::min(static_cast<size_t>(result), static_cast<size_t>(size) / sizeof(qvapi::ChannelEntry));
-  for (DWORD candidate : kCandidateChannels) {
+  // The status channels in their order of preference; the row with channel 0 ends the table.
+  for (const StatusChannelRow* row = StatusChannelTable; row->channel != 0; ++row) {
+    const DWORD candidate = row->channel;
     for (size_t i = 0; i < count; ++i) {
       qvapi::ChannelEntry entry;
       memcpy(&entry, entries.data() + i * sizeof(entry), sizeof(entry));

@@ -30,9 +30,6 @@ class CGetPrinterStatus {
 
   LONG ProcMain(const wchar_t* printerName, HGLOBAL* phStatus);
 
-  // The status channels a printer may offer, in the order they are tried.
-  static const DWORD kCandidateChannels[5];
-
   static int CheckOSVersion();
   // Reads one driver setting of the printer's driver; 1, or -52 without a driver name.
   static LONG GetStmDrvRegData(const wchar_t* printerName, const wchar_t* valueName, std::wstring& value);
