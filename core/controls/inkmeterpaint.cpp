@@ -206,11 +206,11 @@ void DrawLabel(HDC dc, const RECT& strip, int value, bool wholeWidth) {
   while (font && points > 1 && measure(static_cast<HFONT>(font.Get())).cy > stripHeight) font.Reset(makeFont(--points));
   if (!font) return;
 
-  const COLORREF text_colour = wholeWidth ? Sys(COLOR_WINDOWTEXT) : kBlack;
+  const COLORREF textColour = wholeWidth ? Sys(COLOR_WINDOWTEXT) : kBlack;
   const COLORREF back = wholeWidth ? Sys(COLOR_BTNFACE) : kWhite;
   FillSolid(dc, strip.left, strip.top, strip.right, strip.bottom, back);
   HGDIOBJ oldFont = SelectObject(dc, font.Get());
-  COLORREF oldText = SetTextColor(dc, text_colour);
+  COLORREF oldText = SetTextColor(dc, textColour);
   int oldMode = SetBkMode(dc, TRANSPARENT);
   RECT rc = strip;
   DrawTextA(dc, text, len, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);

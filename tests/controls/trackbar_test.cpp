@@ -203,11 +203,11 @@ TEST_F(TrackBar, HeldArrowRepeatsEveryHundredMillisecondsAndReverses) {
   ASSERT_TRUE(WaitNotes(4)) << "the timer steps";
   auto notes = Dialog().Notes(WM_HSCROLL);
   EXPECT_EQ((std::vector<int>{101, 102, 103, 104}), Notified());
-  EXPECT_GE(notes[1].tick - repeatAt, 90u) << "the first timed step comes a period after the repeat";
-  for (size_t i = 2; i < notes.size(); ++i) {
-    EXPECT_GE(notes[i].tick - notes[i - 1].tick, 90u);
-    EXPECT_LE(notes[i].tick - notes[i - 1].tick, 600u);
-  }
+  // Timers never fire early, so the k-th timed step comes at least k periods
+  // after the repeat; a generous upper bound tells 100 ms from a slow timer.
+  for (DWORD k = 1; k <= 3; ++k)
+    EXPECT_GE(notes[k].tick - repeatAt, k * kTrackBarRepeatMs - 10) << "timed step " << k;
+  EXPECT_LE(notes[3].tick - repeatAt, 3 * kTrackBarRepeatMs + 1200) << "timed steps";
 
   // Left while right repeats: the timer now steps left.
   Key(tb, VK_LEFT, true);

@@ -5,6 +5,19 @@
 //
 // Everything runs on the calling thread: the dialog lives on the test's
 // thread, and the pump functions process its messages.
+//
+//   namespace gui = stmtest::gui;
+//   gui::CDialogHost dialog(gui::SampleResources(), IDD_SOMETHING);
+//   gui::WaitIdle();
+//   gui::PostKey(dialog.Item(IDC_X), VK_RIGHT, true);
+//   gui::Pump(50);
+//   EXPECT_EQ(1u, dialog.Notes(WM_HSCROLL).size());
+//   gui::CCapture image = gui::CaptureClient(dialog.Hwnd());
+//   EXPECT_EQ(RGB(0, 255, 255), image.At(20, 40));
+//   gui::SaveScreenshot(image, L"something-state");   // out/screens/something-state.png
+//
+// Screenshots with the window frame: gui::CaptureWindow. The WIC encoder
+// needs ole32, which CMake links into every program by default.
 #pragma once
 #include <windows.h>
 
