@@ -149,8 +149,9 @@ TEST_P(OneShotFaults, GivesTheCodeAndCleansUp) {
   } else {
     EXPECT_EQ(c.expected, r.result);
   }
-  if (c.releaseExpected >= 0)
+  if (c.releaseExpected >= 0) {
     EXPECT_EQ(c.releaseExpected == 1, Logged(calls.Lines(), "QvRelease")) << "QvRelease exactly when QvInitialize succeeded";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
