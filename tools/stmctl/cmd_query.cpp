@@ -3,6 +3,7 @@
 
 #include "tools/stmctl/commands.h"
 #include "tools/stmctl/monicore_api.h"
+#include "tools/stmctl/status_json.h"
 #include "tools/stmctl/textconv.h"
 
 int CmdQuery(int argc, wchar_t** argv) {
@@ -21,6 +22,7 @@ int CmdQuery(int argc, wchar_t** argv) {
   out["length"] = result > 0 ? result : 0;
   out["reply_hex"] = (result > 0 && hStatus) ? ToHex(static_cast<const unsigned char*>(hStatus), result) : "";
   out["cartridge_result"] = cartridge;
+  if (result > 0 && hStatus) out["decoded"] = DecodedStatusJson(static_cast<const uint8_t*>(hStatus), result, 0);
   if (hStatus != nullptr) api.PrReleasePrinterStatus(hStatus);
   PrintJson(out.dump());
   return 0;

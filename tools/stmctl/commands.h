@@ -3,6 +3,7 @@
 #include <string>
 
 int CmdQuery(int argc, wchar_t** argv);
+int CmdDecode(int argc, wchar_t** argv);
 int CmdCmdLine(int argc, wchar_t** argv);
 
 int Usage();

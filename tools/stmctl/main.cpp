@@ -10,6 +10,7 @@ int Usage() {
   std::fputs(
       "usage: stmctl COMMAND [ARGS]\n"
       "  query PRINTER     one status reply (PrGetPrinterStatus2) as JSON\n"
+      "  decode HEX [--channel N]  decode and classify a reply without a printer\n"
       "  cmdline TEXT      parse TEXT as a command line, print the option record\n"
       "  cmdline --file F  parse the command file F (left in place)\n",
       stderr);
@@ -31,6 +32,7 @@ int wmain(int argc, wchar_t** argv) {
   if (argc < 2) return Usage();
   const wchar_t* command = argv[1];
   if (wcscmp(command, L"query") == 0) return CmdQuery(argc - 2, argv + 2);
+  if (wcscmp(command, L"decode") == 0) return CmdDecode(argc - 2, argv + 2);
   if (wcscmp(command, L"cmdline") == 0) return CmdCmdLine(argc - 2, argv + 2);
   return Usage();
 }
