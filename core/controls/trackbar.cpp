@@ -13,12 +13,6 @@ using namespace controls_draw;
 
 namespace {
 
-// One message-filter hook per thread, shared by every track bar of the
-// thread: a hook per control would deliver each arrow key once per track bar
-// of the dialog.
-thread_local HHOOK t_filterHook = nullptr;
-thread_local int t_filterUsers = 0;
-
 bool IsArrowKey(WPARAM vk) { return vk >= VK_LEFT && vk <= VK_DOWN; }
 bool TowardsHigh(WPARAM vk) { return vk == VK_RIGHT || vk == VK_DOWN; }
 
@@ -28,39 +22,25 @@ bool IsTrackBarWindow(HWND hwnd) {
 }
 
 // Dialog loops move the focus on arrow keys; the filter hands the key to the
-// track bar first, which keeps the focus (see WM_KILLFOCUS).
+// track bar first, which keeps the focus (see WM_KILLFOCUS). Every track bar
+// installs one; when a dialog holds several, each sees the key and the
+// repeated delivery is absorbed by the arrow-key states.
 LRESULT CALLBACK TrackBarMsgFilter(int code, WPARAM wParam, LPARAM lParam) {
   if (code >= 0 && lParam) {
     const MSG* msg = reinterpret_cast<const MSG*>(lParam);
     if (msg->message == WM_KEYDOWN && IsArrowKey(msg->wParam) && IsTrackBarWindow(msg->hwnd))
       SendMessageA(msg->hwnd, WM_KEYDOWN, msg->wParam, msg->lParam);
   }
-  return CallNextHookEx(t_filterHook, code, wParam, lParam);
+  return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-HHOOK AcquireFilterHook() {
-  if (!t_filterHook) {
-    // The hook procedure lives in this module, whichever module holds the
-    // dialog template.
-    HMODULE self = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&TrackBarMsgFilter), &self);
-    t_filterHook = SetWindowsHookExW(WH_MSGFILTER, TrackBarMsgFilter, self, GetCurrentThreadId());
-    if (!t_filterHook) {
-      CTraceScope trace(L"CTrackBar::InstallHook");
-      trace.Write(L"Error : SetWindowsHookEx %lu\n", GetLastError());
-      return nullptr;
-    }
+HHOOK InstallFilterHook(HINSTANCE instance) {
+  HHOOK hook = SetWindowsHookExW(WH_MSGFILTER, TrackBarMsgFilter, instance, GetCurrentThreadId());
+  if (!hook) {
+    CTraceScope trace(L"CTrackBar::InstallHook");
+    trace.Write(L"Error : SetWindowsHookEx %lu\n", GetLastError());
   }
-  ++t_filterUsers;
-  return t_filterHook;
-}
-
-void ReleaseFilterHook() {
-  if (t_filterUsers > 0 && --t_filterUsers == 0 && t_filterHook) {
-    UnhookWindowsHookEx(t_filterHook);
-    t_filterHook = nullptr;
-  }
+  return hook;
 }
 
 int ClientWidth(HWND hwnd) {
@@ -407,7 +387,7 @@ LRESULT CALLBACK TrackBarWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
       }
       ChangeRange(hwnd, *state, 0, 1);
       state->thumbX = TrackBarPixelOf(*state, 0);
-      state->hook = AcquireFilterHook();
+      state->hook = InstallFilterHook(reinterpret_cast<const CREATESTRUCTA*>(lParam)->hInstance);
       SetWindowLongPtrA(hwnd, 0, reinterpret_cast<LONG_PTR>(state));
       return 0;
     }
@@ -415,7 +395,7 @@ LRESULT CALLBACK TrackBarWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
       if (s) {
         StopAutoRepeat(hwnd, *s);
         EndDrag(hwnd, *s);
-        if (s->hook) ReleaseFilterHook();
+        if (s->hook) UnhookWindowsHookEx(s->hook);
         SetWindowLongPtrA(hwnd, 0, 0);
         delete s;
       }
