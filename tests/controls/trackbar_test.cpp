@@ -369,6 +369,16 @@ TEST_F(TrackBar, PaintsChannelTicksAndThumb) {
   EXPECT_EQ(text, image.At(TrackBarPixelOf(*s, 2), s->baselineY));
   SaveDialogScreenshot(Dialog().Hwnd(), L"trackbar-ticks");
 
+  // No interval: only the bounds and the mark keep their ticks.
+  for (int interval : {0, -3}) {
+    Command(tb, VTB_SETTICKINTERVAL, interval);
+    gui::WaitIdle();
+    const gui::CCapture plain = gui::CaptureClient(tb);
+    EXPECT_EQ(kKey, plain.At(TrackBarPixelOf(*s, 4), tickY)) << "interval " << interval;
+    EXPECT_EQ(text, plain.At(TrackBarPixelOf(*s, 5), tickY)) << "interval " << interval;
+    EXPECT_EQ(text, plain.At(TrackBarPixelOf(*s, 10), tickY)) << "interval " << interval;
+  }
+
   // Disabled: the inside of the thumb is a pattern of highlight and face.
   EnableWindow(tb, FALSE);
   gui::WaitIdle();
