@@ -436,7 +436,7 @@ int WINAPI QvSend(int handle, const BYTE* data, int length) {
     // A network printer ignores what is not a command request it knows.
     if (auto req = ParseSnmpCommand(data, static_cast<size_t>(length))) {
       const Bytes* reply = FindReply(*p, req->command.data(), req->command.size());
-      Queue(*ch, MakeSnmpResponse(*req, reply && !reply->empty() ? reply : nullptr), p->replyDelayMs);
+      Queue(*ch, MakeSnmpResponse(*req, reply && !reply->empty() ? reply : nullptr, p->snmpAnswer), p->replyDelayMs);
     }
   } else if (const Bytes* reply = FindReply(*p, data, static_cast<size_t>(length)); reply && !reply->empty()) {
     Queue(*ch, *reply, p->replyDelayMs);

@@ -155,6 +155,17 @@ class Parser {
       p.snmp = *v == 1;
       return true;
     }
+    if (k == "snmpanswer") {
+      static const std::pair<const char*, SnmpAnswer> kForms[] = {
+          {"normal", SnmpAnswer::kNormal}, {"two-bindings", SnmpAnswer::kTwoBindings}, {"one-byte", SnmpAnswer::kOneByte}};
+      for (const auto& [name, form] : kForms) {
+        if (Lower(value) == name) {
+          p.snmpAnswer = form;
+          return true;
+        }
+      }
+      return false;
+    }
     if (StartsWithNoCase(k, "fault.")) return FaultKey(p, k.substr(6), value);
     if (StartsWithNoCase(k, "size.")) {
       std::string ep = k.substr(5);

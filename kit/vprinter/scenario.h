@@ -33,6 +33,14 @@ struct Fault {
   int32_t result = 0;
 };
 
+// How an SNMP printer shapes its answer to a command that has a reply, so the
+// monitor's reply parser can be shown the forms it must refuse.
+enum class SnmpAnswer {
+  kNormal,       // one binding, value 00 + reply
+  kTwoBindings,  // the same binding twice
+  kOneByte,      // one binding whose value is the leading 00 alone
+};
+
 struct Printer {
   std::string name;
   std::optional<int> nameKind;          // 1 printer name, 0 port name; unset = either
@@ -45,6 +53,7 @@ struct Printer {
   std::vector<std::pair<Bytes, Bytes>> replies;  // command prefix -> reply
   uint32_t replyDelayMs = 0;
   bool snmp = false;                     // channel 4 speaks SNMP framing
+  SnmpAnswer snmpAnswer = SnmpAnswer::kNormal;
   // Keys are lower case: "qvgetstatus", "qvgetstatus.1st", "qvgetstatus.2nd".
   std::map<std::string, Fault> faults;
   std::map<std::string, int32_t> sizes;  // lower-case entry point name

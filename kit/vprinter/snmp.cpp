@@ -126,17 +126,18 @@ std::optional<SnmpCommand> ParseSnmpCommand(const uint8_t* d, size_t length) {
   return out;
 }
 
-Bytes MakeSnmpResponse(const SnmpCommand& request, const Bytes* reply) {
+Bytes MakeSnmpResponse(const SnmpCommand& request, const Bytes* reply, SnmpAnswer form) {
   Bytes value;
   if (reply) {
     Bytes content{0x00};
-    content.insert(content.end(), reply->begin(), reply->end());
+    if (form != SnmpAnswer::kOneByte) content.insert(content.end(), reply->begin(), reply->end());
     value = Tlv(0x04, content);
   } else {
     value = Bytes{0x05, 0x00};
   }
   const uint8_t status = reply ? 0 : 2, index = reply ? 0 : 1;
   Bytes bind = Tlv(0x30, Concat({Tlv(0x06, request.oid), value}));
+  if (reply && form == SnmpAnswer::kTwoBindings) bind = Concat({bind, bind});
   Bytes pdu = Tlv(0xA2, Concat({Tlv(0x02, request.requestId), Bytes{0x02, 0x01, status}, Bytes{0x02, 0x01, index},
                                Tlv(0x30, bind)}));
   return Tlv(0x30, Concat({Bytes{0x02, 0x01, 0x00}, Tlv(0x04, request.community), pdu}));
