@@ -19,6 +19,10 @@ class CBaseInfo {
                             const wchar_t* modelId, const wchar_t* modelDataFile, const wchar_t* resourceLibrary,
                             const wchar_t* bitmapLibrary, BOOL* createdEntry);
 
+  // What the record owns, released when the module unloads: the map file
+  // handle and the record's binding of the driver access module.
+  void ReleaseOwnedHandles();
+
   wchar_t m_szPrinterName[kMaxText] = {};
   wchar_t m_szDriverName[kMaxText] = {};
   wchar_t m_szPortName[kMaxText] = {};
@@ -36,6 +40,7 @@ class CBaseInfo {
   HINSTANCE m_hModuleInstance = nullptr;     // monicore itself
   HINSTANCE m_hResourceInstance = nullptr;   // the driver's resource library, else monicore
   HINSTANCE m_hBitmapInstance = nullptr;     // the driver's bitmap library, null until loaded
+  bool m_bDrvAuxBound = false;               // the record holds one binding of the driver access module
 };
 
 // The one record of the process.

@@ -1,0 +1,408 @@
+#include "monitorkey.h"
+
+#include <winspool.h>
+
+#include <cwchar>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "datreader.h"
+#include "diaglog.h"
+#include "drvfiles.h"
+#include "modelfiles.h"
+#include "scopedwin.h"
+#include "settings.h"
+
+namespace {
+
+// Serialises find, clean-up and creation among the user's processes. Only
+// this user's processes meet here, like the per-user entries themselves.
+constexpr wchar_t kEntryLockName[] = L"Local\\VelmoTeskSTMDataEntryLock";
+// A holder that does not let go within this time is taken to be stuck; the
+// caller then goes on without the lock rather than hang a driver.
+constexpr DWORD kEntryLockWaitMs = 30000;
+
+// More entries than this below one target key is not a registry the system
+// made; the index search stops there.
+constexpr unsigned kMaxEntryIndex = 1000000;
+// Sections larger than this are not a model section.
+constexpr DWORD kMaxSectionChars = 64 * 1024;
+
+constexpr DWORD kSettingRemoving = 255;
+constexpr DWORD kDefaultTimer = 10;
+
+using PrSetRegDefaultValueFn = LONG(WINAPI*)(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR);
+
+std::wstring Text(const wchar_t* text) { return text != nullptr ? std::wstring(text) : std::wstring(); }
+
+class CEntryLock {
+ public:
+  CEntryLock() : m_mutex(CreateMutexW(nullptr, FALSE, kEntryLockName)) {
+    if (!m_mutex) return;
+    DWORD wait = WaitForSingleObject(m_mutex.Get(), kEntryLockWaitMs);
+    // An abandoned mutex is owned now; the registry is as its holder left it.
+    m_owned = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
+  }
+  ~CEntryLock() {
+    if (m_owned) ReleaseMutex(m_mutex.Get());
+  }
+  CEntryLock(const CEntryLock&) = delete;
+  CEntryLock& operator=(const CEntryLock&) = delete;
+
+ private:
+  CScopedHandle m_mutex;
+  bool m_owned = false;
+};
+
+bool SameName(const std::wstring& a, const std::wstring& b) {
+  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+         CSTR_EQUAL;
+}
+
+std::wstring EntryName(unsigned index) {
+  wchar_t name[32];
+  swprintf(name, 32, L"P%016u", index);
+  return name;
+}
+
+// Whether the printer of a VELTarget entry is gone: it cannot be opened, or
+// its level-2 information lacks a driver or a print processor. Information
+// that cannot be read at all keeps the entry.
+bool PrinterIsGone(const std::wstring& printerName) {
+  CScopedPrinter printer;
+  if (!FitsFixedText(printerName) ||
+      !OpenPrinterW(const_cast<wchar_t*>(printerName.c_str()), printer.Receive(), nullptr) || !printer) {
+    return true;
+  }
+  DWORD needed = 0;
+  GetPrinterW(printer.Get(), 2, nullptr, 0, &needed);
+  if (needed == 0) return false;
+  std::vector<BYTE> buffer(needed);
+  if (!GetPrinterW(printer.Get(), 2, buffer.data(), needed, &needed)) return false;
+  const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+  bool noDriver = info->pDriverName == nullptr || info->pDriverName[0] == L'\0';
+  bool noProcessor = info->pPrintProcessor == nullptr || info->pPrintProcessor[0] == L'\0';
+  return noDriver || noProcessor;
+}
+
+// Names of all sub-keys, taken before any is deleted: deleting while walking
+// by index would skip the entry that moves into the deleted one's place.
+std::vector<std::wstring> SubKeyNames(const CRegistryKey& key) {
+  std::vector<std::wstring> names;
+  for (DWORD index = 0; index < kMaxEntryIndex; ++index) {
+    std::wstring name = key.SubKeyName(index);
+    if (name.empty()) break;
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
+void CleanupTarget(const wchar_t* targetKey, bool checkPrinters, CTraceScope& trace) {
+  CRegistryKey target;
+  if (!target.Open(HKEY_CURRENT_USER, targetKey, kRegFullAccess)) return;
+  for (const std::wstring& sub : SubKeyNames(target)) {
+    const std::wstring path = std::wstring(targetKey) + L"\\" + sub;
+    CRegistryKey entry;
+    if (!entry.Open(HKEY_CURRENT_USER, path.c_str(), kRegFullAccess)) continue;
+    const std::wstring name = entry.ReadString(L"Name");
+    bool stale = name.empty() || (checkPrinters && PrinterIsGone(name));
+    if (!stale) continue;
+    trace.Write(L"stale entry %ls (%ls)\n", sub.c_str(), name.c_str());
+    if (checkPrinters) entry.WriteDword(L"Setting", kSettingRemoving);
+    entry.Close();
+    target.DeleteSubKeyTree(sub.c_str());
+  }
+}
+
+// The whole section as "key=value\0...\0", grown 260 characters at a time.
+std::wstring ReadSection(const std::wstring& file, const std::wstring& section) {
+  std::wstring buffer;
+  for (DWORD size = kMaxText; size <= kMaxSectionChars; size += kMaxText) {
+    buffer.assign(size, L'\0');
+    DWORD n = GetPrivateProfileSectionW(section.c_str(), buffer.data(), size, file.c_str());
+    if (n < size - 2) {
+      buffer.resize(n);
+      return buffer;
+    }
+  }
+  return {};
+}
+
+// "ITEM" + three digits + "=" anywhere in the line: the digits and the
+// integer after "=" (as atoi reads it).
+bool ParseItemLine(std::wstring_view line, std::wstring& item, DWORD& value) {
+  for (size_t at = line.find(L"ITEM"); at != std::wstring_view::npos; at = line.find(L"ITEM", at + 1)) {
+    std::wstring_view rest = line.substr(at + 4);
+    if (rest.size() < 4 || !iswdigit(rest[0]) || !iswdigit(rest[1]) || !iswdigit(rest[2]) || rest[3] != L'=') continue;
+    item.assign(rest.substr(0, 3));
+    std::wstring_view number = rest.substr(4);
+    size_t i = 0;
+    while (i < number.size() && (number[i] == L' ' || number[i] == L'\t')) ++i;
+    bool negative = false;
+    if (i < number.size() && (number[i] == L'-' || number[i] == L'+')) negative = number[i++] == L'-';
+    long long magnitude = 0;
+    for (; i < number.size() && number[i] >= L'0' && number[i] <= L'9'; ++i) {
+      if (magnitude < 0x100000000LL) magnitude = magnitude * 10 + (number[i] - L'0');
+    }
+    value = static_cast<DWORD>(negative ? -magnitude : magnitude);
+    return true;
+  }
+  return false;
+}
+
+bool IsAbsolutePath(const std::wstring& path) {
+  bool drive = path.size() >= 3 && iswalpha(path[0]) && path[1] == L':' && path[2] == L'\\';
+  bool unc = path.size() >= 3 && path[0] == L'\\' && path[1] == L'\\';
+  return drive || unc;
+}
+
+// Has the driver's printer module write the defaults of a new entry.
+int CallPrinterModule(const CPrinterIdentity& printer, CTraceScope& trace) {
+  const std::wstring driver = Text(printer.driverName);
+  const std::wstring model = Text(printer.modelId);
+  const std::wstring name = Text(printer.printerName);
+  std::wstring dataFile = Text(printer.modelDataFile);
+  if (dataFile.empty()) dataFile = GetModelDataFile(driver, model, name);
+  std::wstring module = dataFile.empty() || model.empty() ? std::wstring() : ReadIniText(dataFile, model.c_str(), L"PrnDll");
+  std::wstring dir = module.empty() ? std::wstring() : GetInstallDirectory(driver, name);
+  std::wstring path = dir + module;
+  // Only a full path: a bare or relative name would be looked for in the
+  // current directory and the search path.
+  if (module.empty() || dir.empty() || !FitsFixedText(path) || !IsAbsolutePath(path) || !IsExistingFile(path)) {
+    trace.Write(L"Error : no printer module (%ls)\n", path.c_str());
+    return kEntryNoModule;
+  }
+  CScopedModule loaded(LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+  if (!loaded) {
+    trace.Write(L"Error : LoadLibrary %ls %u\n", path.c_str(), GetLastError());
+    return kEntryNoModule;
+  }
+  auto setDefaults =
+      reinterpret_cast<PrSetRegDefaultValueFn>(GetProcAddress(loaded.Get(), "PrSetRegDefaultValue"));
+  if (setDefaults == nullptr) {
+    trace.Write(L"Error : no PrSetRegDefaultValue in %ls\n", path.c_str());
+    return kEntryNoExport;
+  }
+  LONG result = setDefaults(printer.printerName, printer.driverName, printer.portName, printer.modelId, nullptr);
+  trace.Write(L"PrSetRegDefaultValue : %d\n", static_cast<int>(result));
+  return static_cast<int>(result);
+}
+
+}  // namespace
+
+int GetTargetPrnKey(const wchar_t* name, bool byPort, wchar_t* outPath, size_t capacity) {
+  CTraceScope trace(L"GetTargetPrnKey");
+  if (outPath != nullptr && capacity > 0) outPath[0] = L'\0';
+  const wchar_t* targetKey = byPort ? kPortTargetKey : kPrinterTargetKey;
+  CRegistryKey target;
+  if (!target.Open(HKEY_CURRENT_USER, targetKey)) {
+    trace.Write(L"Error : cannot open %ls\n", targetKey);
+    return kTargetUnavailable;
+  }
+  const std::wstring wanted = Text(name);
+  if (wanted.empty()) return kTargetMissing;
+  for (DWORD index = 0; index < kMaxEntryIndex; ++index) {
+    const std::wstring sub = target.SubKeyName(index);
+    if (sub.empty()) break;
+    const std::wstring path = std::wstring(targetKey) + L"\\" + sub;
+    CRegistryKey entry;
+    if (!entry.Open(HKEY_CURRENT_USER, path.c_str())) continue;
+    if (!SameName(entry.ReadString(L"Name"), wanted)) continue;
+    if (!CopyToFixedText(path, outPath, capacity)) {
+      trace.Write(L"Error : path does not fit %ls\n", path.c_str());
+      return kTargetPathTooLong;
+    }
+    trace.Write(L"%ls : %ls\n", wanted.c_str(), path.c_str());
+    return kTargetFound;
+  }
+  trace.Write(L"no entry for %ls\n", wanted.c_str());
+  return kTargetMissing;
+}
+
+void CleanupStaleEntries() {
+  CTraceScope trace(L"CleanupStaleEntries");
+  CEntryLock lock;
+  CleanupTarget(kPrinterTargetKey, true, trace);
+  CleanupTarget(kPortTargetKey, false, trace);
+}
+
+int CreateTargetPrnKey(const CPrinterIdentity& printer, bool byPort, wchar_t* outPath, size_t capacity) {
+  CTraceScope trace(L"CreateTargetPrnKey");
+  if (outPath != nullptr && capacity > 0) outPath[0] = L'\0';
+  const std::wstring name = Text(byPort ? printer.portName : printer.printerName);
+  if (name.empty() || !FitsFixedText(name)) {
+    trace.Write(L"Error : no usable name\n");
+    return kEntryNameFailed;
+  }
+  CEntryLock lock;
+  CleanupStaleEntries();
+
+  const wchar_t* targetKey = byPort ? kPortTargetKey : kPrinterTargetKey;
+  CRegistryKey target;
+  if (!target.Create(HKEY_CURRENT_USER, targetKey)) return kEntryTargetFailed;
+
+  int result = kEntryKeyFailed;
+  for (unsigned index = 0; index < kMaxEntryIndex; ++index) {
+    const std::wstring sub = EntryName(index);
+    const std::wstring path = std::wstring(targetKey) + L"\\" + sub;
+    CRegistryKey entry;
+    bool created = false;
+    if (!entry.Create(HKEY_CURRENT_USER, path.c_str(), &created)) {
+      trace.Write(L"Error : cannot create %ls\n", path.c_str());
+      return kEntryKeyFailed;
+    }
+    if (!created) continue;
+    if (!entry.WriteString(L"Name", name.c_str())) return kEntryNameFailed;
+    if (!CopyToFixedText(path, outPath, capacity)) return kEntryPathTooLong;
+    entry.WriteDword(L"Setting", 0);
+    entry.WriteDword(L"Timer", kDefaultTimer);
+    DWORD setting = 1;
+    result = entry.QueryDword(L"Setting", &setting) && setting == 0 ? kEntryCreated : kEntryNotVerified;
+    trace.Write(L"created %ls for %ls\n", path.c_str(), name.c_str());
+    break;
+  }
+  if (result != kEntryCreated) return result;
+  return CallPrinterModule(printer, trace);
+}
+
+bool GetPrinterMonitorKey(const CPrinterIdentity& printer, wchar_t* outPath, size_t capacity, bool* created) {
+  CTraceScope trace(L"GetPrinterMonitorKey");
+  if (created != nullptr) *created = false;
+  if (outPath == nullptr || capacity == 0) return false;
+  outPath[0] = L'\0';
+  const std::wstring printerName = Text(printer.printerName);
+  const std::wstring portName = Text(printer.portName);
+  if (printerName.empty() && portName.empty()) return false;
+  const bool byPort = printerName.empty();
+
+  CEntryLock lock;
+  int found = GetTargetPrnKey(byPort ? portName.c_str() : printerName.c_str(), byPort, outPath, capacity);
+  if (found == kTargetFound) return true;
+  if (found == kTargetPathTooLong) return false;
+  int result = CreateTargetPrnKey(printer, byPort, outPath, capacity);
+  if (created != nullptr) *created = result == kEntryCreated;
+  trace.Write(L"create : %d\n", result);
+  return outPath[0] != L'\0';
+}
+
+int WriteNotifyDefaults(const wchar_t* entryPath, const wchar_t* modelSection, const wchar_t* dataFile) {
+  CTraceScope trace(L"WriteNotifyDefaults");
+  const std::wstring notifyPath = Text(entryPath) + L"\\Notify";
+  if (Text(entryPath).empty() || !FitsFixedText(notifyPath)) return 1;
+  CRegistryKey notify;
+  bool isNew = false;
+  if (!notify.Create(HKEY_CURRENT_USER, notifyPath.c_str(), &isNew)) return 1;
+
+  const std::wstring section = Text(modelSection);
+  const std::wstring file = Text(dataFile);
+  if (section.empty() || file.empty()) return 0;
+  int itemCount = static_cast<int>(GetPrivateProfileIntW(section.c_str(), L"ITEMNUM", 0, file.c_str()));
+  if (itemCount <= 0) return 0;
+
+  const std::wstring lines = ReadSection(file, section);
+  int taken = 0;
+  for (size_t pos = 0; pos < lines.size() && taken < itemCount;) {
+    size_t end = lines.find(L'\0', pos);
+    if (end == std::wstring::npos) end = lines.size();
+    std::wstring_view line(lines.data() + pos, end - pos);
+    pos = end + 1;
+    std::wstring item;
+    DWORD value = 0;
+    if (!ParseItemLine(line, item, value)) continue;
+    ++taken;
+    if (isNew || !notify.QueryDword(item.c_str(), nullptr)) notify.WriteDword(item.c_str(), value);
+  }
+  trace.Write(L"%d of %d items\n", taken, itemCount);
+  return 0;
+}
+
+int WriteEntryDefaults(const wchar_t* entryPath, const wchar_t* modelId, const wchar_t* dataFile) {
+  CTraceScope trace(L"WriteEntryDefaults");
+  CRegistryKey entry;
+  if (entryPath == nullptr || !entry.Open(HKEY_CURRENT_USER, entryPath, kRegFullAccess)) {
+    trace.Write(L"Error : cannot open the entry\n");
+    return 1;
+  }
+  const std::wstring section = Text(modelId);
+  const std::wstring file = Text(dataFile);
+  auto fromModel = [&](const wchar_t* key) -> DWORD {
+    if (section.empty() || file.empty()) return 0;
+    return GetPrivateProfileIntW(section.c_str(), key, 0, file.c_str());
+  };
+  bool written = true;
+  for (const wchar_t* key : {L"SoundNotifyEnable", L"TrayIconEnable", L"TrayIconSelected"}) {
+    written = entry.WriteDword(key, fromModel(key)) && written;
+  }
+  if (!written) return 1;
+  if (WriteNotifyDefaults(entryPath, modelId, dataFile) != 0) {
+    trace.Write(L"Error : Notify defaults\n");
+    return 4;
+  }
+  return 0;
+}
+
+bool StoreStatusReply(const wchar_t* entryPath, const BYTE* reply, DWORD size, DWORD channel) {
+  CTraceScope trace(L"StoreStatusReply");
+  CRegistryKey entry;
+  if (entryPath == nullptr || entryPath[0] == L'\0' ||
+      !entry.Open(HKEY_CURRENT_USER, entryPath, KEY_QUERY_VALUE | KEY_SET_VALUE)) {
+    return false;
+  }
+  return entry.WriteBinary(L"Status", reply, size) && entry.WriteDword(L"Channel", channel);
+}
+
+bool WriteComStatus(const wchar_t* entryPath, DWORD comStatus) {
+  CTraceScope trace(L"WriteComStatus");
+  CRegistryKey entry;
+  if (entryPath == nullptr || entryPath[0] == L'\0' ||
+      !entry.Open(HKEY_CURRENT_USER, entryPath, KEY_QUERY_VALUE | KEY_SET_VALUE)) {
+    return false;
+  }
+  return entry.WriteDword(L"ComStatus", comStatus);
+}
+
+bool ReadComStatus(const wchar_t* entryPath, DWORD* comStatus) {
+  CTraceScope trace(L"ReadComStatus");
+  CRegistryKey entry;
+  if (entryPath == nullptr || entryPath[0] == L'\0' || !entry.Open(HKEY_CURRENT_USER, entryPath)) return false;
+  if (comStatus != nullptr) *comStatus = entry.ReadDword(L"ComStatus", 2);
+  return true;
+}
+
+bool ReadNotifySettings(const wchar_t* entryPath, int notifyClass, DWORD* popup, DWORD* sound) {
+  CTraceScope trace(L"ReadNotifySettings");
+  DWORD popupValue = 0, soundValue = 0;
+  CRegistryKey entry;
+  bool opened = entryPath != nullptr && entryPath[0] != L'\0' && entry.Open(HKEY_CURRENT_USER, entryPath);
+  if (opened) {
+    DWORD soundEnable = entry.ReadDword(L"SoundNotifyEnable", 0);
+    CRegistryKey notify;
+    if (notify.Open(entry.Handle(), L"Notify")) {
+      wchar_t item[16];
+      swprintf(item, 16, L"%03d", notifyClass);
+      popupValue = notify.ReadDword(item, 0);
+      soundValue = soundEnable & popupValue;
+    } else {
+      soundValue = soundEnable;
+    }
+  }
+  if (popup != nullptr) *popup = popupValue;
+  if (sound != nullptr) *sound = soundValue;
+  return opened;
+}
+
+bool IsStatusMonitoringSet(const wchar_t* printerName) {
+  CTraceScope trace(L"IsStatusMonitoringSet");
+  CScopedPrinter printer;
+  if (printerName == nullptr || !OpenPrinterW(const_cast<wchar_t*>(printerName), printer.Receive(), nullptr) ||
+      !printer) {
+    return true;
+  }
+  DWORD type = 0, value = 0, needed = 0;
+  DWORD result = GetPrinterDataW(printer.Get(), const_cast<wchar_t*>(L"STMSetting"), &type,
+                                 reinterpret_cast<BYTE*>(&value), sizeof(value), &needed);
+  bool set = result == ERROR_SUCCESS && type == REG_DWORD && needed == sizeof(value) && value == 1;
+  trace.Write(L"STMSetting of %ls : %ls\n", printerName, set ? L"1" : L"not 1");
+  return set;
+}

@@ -1,0 +1,88 @@
+// The per-user settings branch and the registry key holder every part of the
+// system reads and writes it with.
+//
+//   CRegistryKey key;
+//   if (key.Open(HKEY_CURRENT_USER, entryPath)) {
+//     DWORD timer = key.ReadDword(L"Timer", 10);
+//     std::vector<BYTE> reply = key.ReadStatus();
+//   }
+//
+// Values of the wrong type or size read as missing, so a damaged or foreign
+// value gives the caller's default instead of garbage.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// Per-user layout below HKEY_CURRENT_USER.
+inline constexpr wchar_t kTeskKey[] = L"Software\\VELMO\\Tesk";
+inline constexpr wchar_t kStmDataKey[] = L"Software\\VELMO\\Tesk\\STMData";
+// Monitoring keys of printers monitored by printer name / by port name only.
+inline constexpr wchar_t kPrinterTargetKey[] = L"Software\\VELMO\\Tesk\\STMData\\VELTarget";
+inline constexpr wchar_t kPortTargetKey[] = L"Software\\VELMO\\Tesk\\STMData\\VENTarget";
+inline constexpr wchar_t kStmCommonKey[] = L"Software\\VELMO\\Tesk\\STMCommon";
+inline constexpr wchar_t kDebugKey[] = L"Software\\Velmo\\Tesk\\Debug";
+
+inline constexpr REGSAM kRegReadAccess = 0x20019;  // KEY_READ
+inline constexpr REGSAM kRegFullAccess = 0xF003F;  // KEY_ALL_ACCESS
+
+// A Status value larger than this is not a status reply; it is not read at all.
+inline constexpr DWORD kMaxStatusBytes = 1024 * 1024;
+
+class CRegistryKey {
+ public:
+  CRegistryKey() = default;
+  ~CRegistryKey() { Close(); }
+  CRegistryKey(const CRegistryKey&) = delete;
+  CRegistryKey& operator=(const CRegistryKey&) = delete;
+
+  // Opens an existing key.
+  bool Open(HKEY root, const wchar_t* subKey, REGSAM access = kRegReadAccess);
+  // Creates the key, or opens it when it exists; *created tells which.
+  bool Create(HKEY root, const wchar_t* subKey, bool* created = nullptr, REGSAM access = kRegFullAccess);
+  void Close();
+
+  bool IsOpen() const { return m_hKey != nullptr; }
+  HKEY Handle() const { return m_hKey; }
+  HKEY Root() const { return m_hRoot; }
+  const std::wstring& SubKey() const { return m_subKey; }
+  REGSAM Access() const { return m_access; }
+
+  // Name of the sub-key / value at an index (up to 256 characters); empty
+  // when there is none.
+  std::wstring SubKeyName(DWORD index) const;
+  std::wstring ValueName(DWORD index) const;
+
+  // Deletes a sub-key of this key with everything below it.
+  bool DeleteSubKeyTree(const wchar_t* subKey);
+  bool DeleteValue(const wchar_t* name);
+
+  // A string value (REG_SZ or REG_EXPAND_SZ, taken as stored). With maxBytes
+  // 0 the registry is asked for the size first; otherwise a value larger
+  // than maxBytes fails. Any failure gives the default.
+  std::wstring ReadString(const wchar_t* name, const std::wstring& defaultValue = std::wstring(),
+                          DWORD maxBytes = 0) const;
+  // Type REG_SZ, length including the terminating zero.
+  bool WriteString(const wchar_t* name, const wchar_t* text);
+
+  // A 32-bit value; the default when it is missing (or not a REG_DWORD).
+  DWORD ReadDword(const wchar_t* name, DWORD defaultValue) const;
+  // The same with -1 for a missing value.
+  int ReadNumber(const wchar_t* name) const { return static_cast<int>(ReadDword(name, static_cast<DWORD>(-1))); }
+  // True and the value when a REG_DWORD of that name exists.
+  bool QueryDword(const wchar_t* name, DWORD* value) const;
+  bool WriteDword(const wchar_t* name, DWORD value);
+
+  // The binary value Status, read whole: empty when it is missing, empty,
+  // not REG_BINARY, larger than kMaxStatusBytes, or keeps changing size
+  // while it is read.
+  std::vector<BYTE> ReadStatus() const;
+  bool WriteBinary(const wchar_t* name, const void* data, DWORD size);
+
+ private:
+  HKEY m_hKey = nullptr;
+  HKEY m_hRoot = nullptr;
+  std::wstring m_subKey;
+  REGSAM m_access = 0;
+};
