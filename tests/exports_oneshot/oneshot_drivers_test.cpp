@@ -2,64 +2,13 @@
 // settings: each case installs a throw-away driver with its install script.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
-#include "kit/spool/kitspool.h"
 #include "monicore_loader.h"
+#include "tests/support/test_driver.h"
 #include "tests/support/vprinter_fixture.h"
 
 namespace {
-
-std::wstring TempDirectory() {
-  wchar_t path[MAX_PATH];
-  GetTempPathW(MAX_PATH, path);
-  std::wstring dir = std::wstring(path) + L"oneshot_drivers";
-  CreateDirectoryW(dir.c_str(), nullptr);
-  return dir;
-}
-
-void WriteFile(const std::wstring& path, const std::string& text) {
-  std::ofstream out(path.c_str(), std::ios::binary);
-  out << text;
-}
-
-// A driver "OneShot <tag>" with the given [Install] lines and a printer of
-// the same name on LPT1:, removed again at the end of the test.
-class ScopedTestDriver {
- public:
-  ScopedTestDriver(const std::string& tag, const std::string& installLines) {
-    std::wstring wtag(tag.begin(), tag.end());
-    m_name = L"OneShot " + wtag;
-    std::wstring dir = TempDirectory();
-    std::wstring base = dir + L"\\os_" + wtag;
-    std::string instName = "os_" + tag + "_inst.dat";
-    WriteFile(base + L"_data.ini", "[User Mode Printer Driver Information]\r\nSADatI=" + instName + "\r\n");
-    WriteFile(dir + L"\\" + std::wstring(instName.begin(), instName.end()),
-              "[Install]\r\nREGPATH=DRV,HKEY_LOCAL_MACHINE\\Software\\VELMO\\Tesk\\Driver\\OneShot " + tag +
-                  "\r\n" + installLines + "\r\n");
-    // The spooler takes any file as the main module; no code of it runs here.
-    WriteFile(base + L"_drv.dll", "placeholder driver module\r\n");
-    kitspool::DriverFiles files;
-    files.name = m_name;
-    files.driverPath = base + L"_drv.dll";
-    files.dataFile = base + L"_data.ini";
-    files.configFile = base + L"_drv.dll";
-    files.dependentFiles = {dir + L"\\" + std::wstring(instName.begin(), instName.end())};
-    m_ok = kitspool::InstallDriver(files) == 0 && kitspool::AddPrinter(m_name, m_name, L"LPT1:") == 0;
-  }
-  ~ScopedTestDriver() {
-    kitspool::DeletePrinter(m_name);
-    kitspool::DeleteDriver(m_name);
-  }
-  bool Ok() const { return m_ok; }
-  const std::wstring& Printer() const { return m_name; }
-  std::string AnsiPrinter() const { return stmtest::ToAnsi(m_name); }
-
- private:
-  std::wstring m_name;
-  bool m_ok = false;
-};
 
 std::string Scenario(const std::string& printer) {
   return "[" + printer +
@@ -95,7 +44,7 @@ TEST_P(OneShotLibraryChoice, LoadsTheFileTheDriverNames) {
   std::string install = std::string(c.install);
   size_t at;
   while ((at = install.find("NOLIBDIR")) != std::string::npos) install.replace(at, 8, kNoLibraryDir);
-  ScopedTestDriver driver(c.tag, "REGENTER=DRV,\"ModelID\",\"SX-100\"\r\n" + install);
+  stmtest::ScopedTestDriver driver(std::string("OneShot ") + c.tag, "REGENTER=DRV,\"ModelID\",\"SX-100\"\r\n" + install);
   ASSERT_TRUE(driver.Ok());
   stmtest::ScopedScenario scenario(Scenario(driver.AnsiPrinter()));
   stmtest::ScopedCallLog calls;

@@ -1,0 +1,118 @@
+#include "core/comm/qvapichannel.h"
+
+#include <cstring>
+
+#include "core/status/statustables.h"
+#include "foundation/diaglog.h"
+
+CQvApiChannel::CQvApiChannel(int nameKind, const wchar_t* name, DWORD channel, WORD modeMask) {
+  CTraceScope trace(L"CQvApiChannel::CQvApiChannel");
+  if (!IsEnabled() || (nameKind != qvapi::kNamePort && nameKind != qvapi::kNamePrinter)) return;
+  m_nNameKind = nameKind;
+  if (name != nullptr) {
+    m_szName = name;
+    m_bHasName = true;
+    trace.Write(L"Name : %ls (kind %d)\n", name, nameKind);
+  }
+  if (channel != 0) SelectChannel(channel, modeMask);
+}
+
+CQvApiChannel::~CQvApiChannel() {
+  if (IsChannelOpen()) {
+    CTraceScope trace(L"CQvApiChannel::~CQvApiChannel");
+    trace.Write(L"Closing channel handle %d left open\n", m_nChannelHandle);
+    CloseChannel();
+  }
+}
+
+int CQvApiChannel::QvGetAvailableChannel() {
+  m_pChannelList = nullptr;
+  m_nChannelCount = -1;
+  if (!m_bHasName || m_pQvApiBase == nullptr) return -1;
+  const BYTE* entries = nullptr;
+  int count = m_pQvApiBase->QvGetAvailableChannel(m_nNameKind, m_szName.c_str(), &entries);
+  if (count > 0 && entries != nullptr) {
+    m_pChannelList = entries;
+    m_nChannelCount = count;
+  }
+  return m_nChannelCount;
+}
+
+bool CQvApiChannel::GetChannelEntry(int index, qvapi::ChannelEntry& entry) const {
+  if (m_pChannelList == nullptr || index < 0 || index >= m_nChannelCount) return false;
+  memcpy(&entry, m_pChannelList + static_cast<size_t>(index) * sizeof(entry), sizeof(entry));
+  return true;
+}
+
+int CQvApiChannel::SelectChannel(DWORD channel, WORD modeMask) {
+  CTraceScope trace(L"CQvApiChannel::SelectChannel");
+  if (IsChannelOpen()) {
+    trace.Write(L"Error : channel handle %d is open\n", m_nChannelHandle);
+    return -1;
+  }
+  if (m_pChannelList == nullptr || m_nChannelCount <= 0) {
+    if (QvGetAvailableChannel() <= 0) {
+      m_bSelected = FALSE;
+      trace.Write(L"Error : no channel list\n");
+      return -1;
+    }
+  }
+  DWORD selected = 0;
+  WORD mode = 0;
+  qvapi::ChannelEntry entry;
+  for (int i = 0; GetChannelEntry(i, entry); ++i) {
+    if (entry.number != channel) continue;
+    // Only the first entry with the number counts, whatever follows it.
+    if ((entry.mode & modeMask) == modeMask) {
+      selected = entry.number;
+      mode = entry.mode;
+    }
+    break;
+  }
+  m_dwSelectedChannel = selected;
+  m_wSelectedMode = mode;
+  // Channel 0 is no channel: asking for it selects nothing.
+  m_bSelected = (channel != 0 && selected == channel) ? TRUE : FALSE;
+  trace.Write(L"0x%08X mask 0x%04X : %ls (mode 0x%04X)\n", static_cast<unsigned>(channel),
+              static_cast<unsigned>(modeMask), m_bSelected ? L"selected" : L"not selected",
+              static_cast<unsigned>(mode));
+  return m_bSelected ? 1 : 0;
+}
+
+DWORD CQvApiChannel::EnumStatusChannel(int index) {
+  constexpr int kRows = static_cast<int>(sizeof(StatusChannelTable) / sizeof(StatusChannelTable[0]));
+  if (index < 0 || index >= kRows) return 0;
+  return StatusChannelTable[index].channel;
+}
+
+DWORD CQvApiChannel::SelectStatusChannel() {
+  for (int index = 0;; ++index) {
+    DWORD channel = EnumStatusChannel(index);
+    if (channel == 0) return 0;
+    int result = SelectChannel(channel, qvapi::kModeStatus);
+    if (result == 1) return channel;
+    if (result < 0) return 0;  // no list, or a channel already open
+  }
+}
+
+int CQvApiChannel::OpenChannel() {
+  CTraceScope trace(L"CQvApiChannel::OpenChannel");
+  if (!m_bSelected) return 0;
+  if (IsChannelOpen()) return m_nChannelHandle;
+  m_nChannelHandle = (m_bHasName && m_pQvApiBase != nullptr)
+                         ? m_pQvApiBase->QvOpenChannel(m_nNameKind, m_szName.c_str(), m_dwSelectedChannel)
+                         : -1;
+  trace.Write(L"0x%08X : handle %d\n", static_cast<unsigned>(m_dwSelectedChannel), m_nChannelHandle);
+  return m_nChannelHandle;
+}
+
+void CQvApiChannel::CloseChannel() {
+  if (IsChannelOpen()) QvCloseChannel(m_nChannelHandle);
+  m_nChannelHandle = -1;
+}
+
+int CQvApiChannel::DetachChannel() {
+  int handle = IsChannelOpen() ? m_nChannelHandle : -1;
+  m_nChannelHandle = -1;
+  return handle;
+}

@@ -1,0 +1,68 @@
+#include "core/comm/sagentlib.h"
+
+#include "core/comm/safeload.h"
+#include "foundation/diaglog.h"
+
+namespace {
+
+bool DriverNameToAnsi(const std::wstring& name, std::string& ansi) {
+  ansi.assign(name.size() * 2 + 1, '\0');
+  if (name.empty()) return true;
+  return WideCharToMultiByte(CP_ACP, 0, name.c_str(), static_cast<int>(name.size()), ansi.data(),
+                             static_cast<int>(name.size() * 2), nullptr, nullptr) > 0;
+}
+
+}  // namespace
+
+bool CSAgentLibrary::Load(const std::wstring& path) {
+  CTraceScope trace(L"CSAgentLibrary::Load");
+  Unload();
+  m_module.Reset(LoadModuleSafely(path));
+  if (!m_module.IsValid()) {
+    trace.Write(L"Error : LoadLibrary %ls %lu\n", path.c_str(), static_cast<unsigned long>(GetLastError()));
+    return false;
+  }
+  HMODULE hModule = m_module.Get();
+  m_pfnInstallSAgent = reinterpret_cast<PFN_InstallSAgent>(GetProcAddress(hModule, "InstallSAgent"));
+  m_pfnStartSAgent = reinterpret_cast<PFN_StartSAgent>(GetProcAddress(hModule, "StartSAgent"));
+  m_pfnCheckSAgent = reinterpret_cast<PFN_CheckSAgent>(GetProcAddress(hModule, "CheckSAgent"));
+  m_pfnUninstallSAgent = reinterpret_cast<PFN_UninstallSAgent>(GetProcAddress(hModule, "UninstallSAgent"));
+  if (!m_pfnInstallSAgent || !m_pfnStartSAgent || !m_pfnCheckSAgent || !m_pfnUninstallSAgent) {
+    trace.Write(L"Error : %ls lacks an agent control export\n", path.c_str());
+    Unload();
+    return false;
+  }
+  return true;
+}
+
+void CSAgentLibrary::Unload() {
+  m_pfnInstallSAgent = nullptr;
+  m_pfnStartSAgent = nullptr;
+  m_pfnCheckSAgent = nullptr;
+  m_pfnUninstallSAgent = nullptr;
+  m_module.Reset();
+}
+
+int CSAgentLibrary::InstallSAgent(const std::wstring& driverName) {
+  std::string ansi;
+  if (!IsLoaded() || !DriverNameToAnsi(driverName, ansi)) return -1;
+  return m_pfnInstallSAgent(ansi.c_str());
+}
+
+int CSAgentLibrary::StartSAgent(const std::wstring& driverName, int start) {
+  std::string ansi;
+  if (!IsLoaded() || !DriverNameToAnsi(driverName, ansi)) return -1;
+  return m_pfnStartSAgent(ansi.c_str(), start);
+}
+
+int CSAgentLibrary::CheckSAgent(const std::wstring& driverName, int* state) {
+  std::string ansi;
+  if (!IsLoaded() || !DriverNameToAnsi(driverName, ansi)) return -1;
+  return m_pfnCheckSAgent(ansi.c_str(), state);
+}
+
+int CSAgentLibrary::UninstallSAgent(const std::wstring& driverName) {
+  std::string ansi;
+  if (!IsLoaded() || !DriverNameToAnsi(driverName, ansi)) return -1;
+  return m_pfnUninstallSAgent(ansi.c_str());
+}

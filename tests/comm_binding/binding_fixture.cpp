@@ -1,0 +1,115 @@
+#include "binding_fixture.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "foundation/baseinfo.h"
+#include "foundation/diaglog.h"
+
+namespace bindingtest {
+
+CQvApiBase& Base() { return *CQvApiBase::Instance(); }
+
+bool AnyLibraryLoaded() {
+  for (const wchar_t* name : {L"QVAPI.DLL", L"QVAPI2.DLL", L"QVAPI3.DLL", L"QVAPI4.DLL"})
+    if (GetModuleHandleW(name) != nullptr) return true;
+  return false;
+}
+
+void BindingTest::SetRecord(const std::wstring& driver, const std::wstring& printer) {
+  CBaseInfo& info = BaseInfo();
+  wcsncpy(info.m_szDriverName, driver.c_str(), kMaxText - 1);
+  wcsncpy(info.m_szPrinterName, printer.c_str(), kMaxText - 1);
+}
+
+void BindingTest::SetUp() {
+  SetRecord(L"", L"");
+  ASSERT_EQ(0u, Base().GetUserCount()) << "a binding outlived an earlier test";
+  ASSERT_EQ(nullptr, Base().GetModule());
+}
+
+void BindingTest::TearDown() {
+  EXPECT_EQ(0u, Base().GetUserCount());
+  EXPECT_EQ(nullptr, Base().GetModule());
+  EXPECT_FALSE(AnyLibraryLoaded()) << "library still loaded after its last user";
+  SetRecord(L"", L"");
+}
+
+int CountLines(const std::vector<std::string>& lines, std::initializer_list<const char*> parts) {
+  int count = 0;
+  for (const std::string& line : lines) {
+    bool all = true;
+    for (const char* part : parts) all = all && line.find(part) != std::string::npos;
+    count += all ? 1 : 0;
+  }
+  return count;
+}
+
+std::wstring ProgramFolder() {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring folder = path;
+  return folder.substr(0, folder.find_last_of(L'\\') + 1);
+}
+
+std::wstring ModulePath(HMODULE module) {
+  wchar_t path[MAX_PATH] = {};
+  DWORD length = module != nullptr ? GetModuleFileNameW(module, path, MAX_PATH) : 0;
+  return std::wstring(path, length);
+}
+
+ScopedTraceLog::ScopedTraceLog() {
+  wchar_t dir[MAX_PATH];
+  wchar_t path[MAX_PATH];
+  GetTempPathW(MAX_PATH, dir);
+  GetTempFileNameW(dir, L"btl", 0, path);
+  DeleteFileW(path);
+  m_path = path;
+  diaglog_testing::SetTracePath(m_path.c_str());
+  diaglog_testing::SetTraceSwitch(true);
+}
+
+ScopedTraceLog::~ScopedTraceLog() {
+  diaglog_testing::ResetTraceSettings();
+  DeleteFileW(m_path.c_str());
+}
+
+std::string ScopedTraceLog::Text() const {
+  std::ifstream in(m_path.c_str(), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+    unsigned c = static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+    text += c < 0x80 ? static_cast<char>(c) : '?';
+  }
+  return text;
+}
+
+ScopedMachineKey::ScopedMachineKey(const wchar_t* path) : m_path(path) {
+  DWORD disposition = 0;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_key, &disposition) ==
+      ERROR_SUCCESS)
+    m_created = disposition == REG_CREATED_NEW_KEY;
+}
+
+ScopedMachineKey::~ScopedMachineKey() {
+  if (m_key == nullptr) return;
+  for (const std::wstring& name : m_values) RegDeleteValueW(m_key, name.c_str());
+  RegCloseKey(m_key);
+  if (m_created) RegDeleteKeyW(HKEY_LOCAL_MACHINE, m_path.c_str());
+}
+
+void ScopedMachineKey::SetDword(const wchar_t* name, DWORD value) {
+  if (m_key == nullptr) return;
+  RegSetValueExW(m_key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+  m_values.push_back(name);
+}
+
+void ScopedMachineKey::SetString(const wchar_t* name, const wchar_t* value) {
+  if (m_key == nullptr) return;
+  RegSetValueExW(m_key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                 static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t)));
+  m_values.push_back(name);
+}
+
+}  // namespace bindingtest

@@ -1,0 +1,68 @@
+// Shared helpers of the library binding tests.
+#pragma once
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "core/comm/qvapibase.h"
+
+namespace bindingtest {
+
+// Every test starts and ends with no binding: nothing loaded, no user.
+class BindingTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // The printer information record names a driver and printer (empty: none).
+  static void SetRecord(const std::wstring& driver, const std::wstring& printer);
+};
+
+CQvApiBase& Base();
+
+// Whether any of the four library files is loaded in this process.
+bool AnyLibraryLoaded();
+
+// Lines containing every one of the parts.
+int CountLines(const std::vector<std::string>& lines, std::initializer_list<const char*> parts);
+
+// Folder of the test program, with a trailing backslash.
+std::wstring ProgramFolder();
+
+// Full path of a loaded module.
+std::wstring ModulePath(HMODULE module);
+
+// Trace log switched on into a temporary file for the lifetime of the object.
+class ScopedTraceLog {
+ public:
+  ScopedTraceLog();
+  ~ScopedTraceLog();
+  ScopedTraceLog(const ScopedTraceLog&) = delete;
+  ScopedTraceLog& operator=(const ScopedTraceLog&) = delete;
+  // The log's text so far (UTF-16 as written, narrowed for matching).
+  std::string Text() const;
+
+ private:
+  std::wstring m_path;
+};
+
+// A value under HKEY_LOCAL_MACHINE for the lifetime of the object. The key
+// is created when missing and deleted again when this object created it.
+class ScopedMachineKey {
+ public:
+  explicit ScopedMachineKey(const wchar_t* path);
+  ~ScopedMachineKey();
+  ScopedMachineKey(const ScopedMachineKey&) = delete;
+  ScopedMachineKey& operator=(const ScopedMachineKey&) = delete;
+  void SetDword(const wchar_t* name, DWORD value);
+  void SetString(const wchar_t* name, const wchar_t* value);
+
+ private:
+  std::wstring m_path;
+  HKEY m_key = nullptr;
+  bool m_created = false;
+  std::vector<std::wstring> m_values;
+};
+
+}  // namespace bindingtest
