@@ -47,7 +47,13 @@ constexpr int kServerUnknown = -1;
 constexpr int kServerOlderForm = 0;
 constexpr int kServerSnmpFramed = 1;
 
-// Driver setting that holds the enterprise number E of the SNMP prefixes.
+// Driver setting that holds the enterprise number E of the SNMP prefixes: a
+// number value of the driver's settings key, given by the driver package's
+// install script, e.g.
+//   REGENTER = DRV, SnmpEnterprise, 16383
+// It must take a two-byte sub-identifier (128 to 16383). Without it, or with
+// a number outside that range, no SNMP-framed command is built or sent and
+// the reason is logged.
 inline constexpr wchar_t kSnmpEnterpriseValue[] = L"SnmpEnterprise";
 }  // namespace qvcmd
 
@@ -124,7 +130,9 @@ class CQvApiEx2 : public CQvApiEx {
   int MakeCsicReplacementResetRequest(prncmd::CommandBuffer& out);
 
   // The enterprise number of the SNMP prefixes. Without one no SNMP-framed
-  // command is built or sent.
+  // command is built or sent. Set it before the channel's sender thread
+  // starts; the print server type and the last SNMP error status may be read
+  // from any thread.
   void SetSnmpEnterprise(std::optional<prncmd::SnmpEnterprise> enterprise) { m_snmpEnterprise = enterprise; }
   bool LoadSnmpEnterprise(const std::wstring& driverName, const std::wstring& printerName);
   bool HasSnmpEnterprise() const { return m_snmpEnterprise.has_value(); }
