@@ -74,6 +74,12 @@ CPMSpooler& CProgressMeter::Spooler() { return m_spooler ? *m_spooler : *m_ownSp
 
 void CProgressMeter::SetSpoolerForTesting(CPMSpooler* spooler) { m_spooler = spooler; }
 
+void CProgressMeter::SetInterfaceForTesting(const std::wstring& interfaceName, DWORD level) {
+  CAutoLock lock(m_lock);
+  m_interfaceName = interfaceName;
+  m_interfaceLevel = level;
+}
+
 int CProgressMeter::Initialize(const wchar_t* printerName, const wchar_t* portName) {
   CTraceScope trace(L"CProgressMeter::Initialize");
   if (!m_lockReady) return -1;

@@ -85,6 +85,8 @@ class CProgressMeter {
 
   // Stands in for the spooler; the engine does not own it. Null: the real one.
   void SetSpoolerForTesting(CPMSpooler* spooler);
+  // Replaces the interface library and level that Initialize chose.
+  void SetInterfaceForTesting(const std::wstring& interfaceName, DWORD level);
 
   // The process-wide stop flag.
   static bool IsStopping();

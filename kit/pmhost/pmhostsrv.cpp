@@ -23,7 +23,7 @@
 #include "pmrpc.h"
 
 extern "C" {
-void* __RPC_USER midl_user_allocate(SIZE_T size) { return HeapAlloc(GetProcessHeap(), 0, size ? size : 1); }
+void* __RPC_USER midl_user_allocate(size_t size) { return HeapAlloc(GetProcessHeap(), 0, size ? size : 1); }
 void __RPC_USER midl_user_free(void* p) {
   if (p) HeapFree(GetProcessHeap(), 0, p);
 }

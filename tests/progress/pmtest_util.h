@@ -1,0 +1,86 @@
+// Helpers for the progress meter tests: the kit host's scenario and log
+// files, a stand-in spooler, a window that collects the engine's posted
+// messages, and the kit's RPC server as a child process.
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/progress/pmspooler.h"
+#include "tests/support/vprinter_fixture.h"
+
+namespace pmtest {
+
+// PMHOST_SCENARIO and PMHOST_LOG for the lifetime of the object.
+class CHostFiles {
+ public:
+  explicit CHostFiles(std::string_view ini);
+  // Replaces the scenario; the host sees it on its next call.
+  void Update(std::string_view ini);
+  std::vector<std::string> Log() const { return m_log.Lines(); }
+  // Log lines that contain every one of the parts.
+  std::vector<std::string> Find(std::initializer_list<std::string_view> parts) const;
+
+ private:
+  stmtest::ScopedEnvFile m_scenario{L"PMHOST_SCENARIO", L"pms"};
+  stmtest::ScopedEnvFile m_log{L"PMHOST_LOG", L"pml"};
+};
+
+// The spooler as a test wants it: jobs are known until marked gone.
+class CFakeSpooler : public CPMSpooler {
+ public:
+  std::vector<DWORD> FindGoneJobs(const std::wstring&, const std::vector<DWORD>& jobIds) override;
+  std::wstring GetJobDataType(const std::wstring&, DWORD) override;
+  bool IsEmfDespooling(const std::wstring&) override;
+  std::wstring ComputerName() override { return L"PMTESTHOST"; }
+
+  void MarkGone(DWORD jobId);
+  void SetServerRendered(bool emf);  // EMF data type and EMF despooling
+
+ private:
+  std::mutex m_mu;
+  std::set<DWORD> m_gone;
+  bool m_emf = false;
+};
+
+// A message-only window that records WM_PROGRESSIF_STATUS / _WAIT.
+class CNotifySink {
+ public:
+  CNotifySink();
+  ~CNotifySink();
+  HWND Window() const { return m_window; }
+  // Pumps messages until pred() holds or the time is up.
+  bool WaitUntil(const std::function<bool()>& pred, DWORD timeoutMs = 15000);
+  // Number of messages of that kind received so far.
+  int Count(UINT message) const;
+  // Waits until `more` further messages of that kind arrived.
+  bool WaitForMore(UINT message, int more, DWORD timeoutMs = 15000);
+  std::vector<LPARAM> JobIds(UINT message) const;
+
+ private:
+  static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM);
+  HWND m_window = nullptr;
+  std::vector<std::pair<UINT, LPARAM>> m_received;
+};
+
+// The kit's pmhostsrv.exe, listening until killed or destroyed.
+class CHostServer {
+ public:
+  explicit CHostServer(const std::wstring& service = L"");
+  ~CHostServer();
+  bool Running() const { return m_process != nullptr; }
+  void Kill();
+
+ private:
+  HANDLE m_process = nullptr;
+};
+
+// Directory of the test program (where the kit's DLLs and programs are).
+std::wstring BinDirectory();
+
+}  // namespace pmtest
