@@ -86,17 +86,24 @@ std::string ScopedTraceLog::Text() const {
 }
 
 ScopedMachineKey::ScopedMachineKey(const wchar_t* path) : m_path(path) {
-  DWORD disposition = 0;
-  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_key, &disposition) ==
-      ERROR_SUCCESS)
-    m_created = disposition == REG_CREATED_NEW_KEY;
+  // Remember each key of the path that does not exist yet, leaf last.
+  for (size_t end = 0; end != std::wstring::npos;) {
+    end = m_path.find(L'\\', end + 1);
+    std::wstring part = m_path.substr(0, end);
+    HKEY existing = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, part.c_str(), 0, KEY_READ, &existing) == ERROR_SUCCESS)
+      RegCloseKey(existing);
+    else
+      m_createdKeys.push_back(part);
+  }
+  RegCreateKeyExW(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_key, nullptr);
 }
 
 ScopedMachineKey::~ScopedMachineKey() {
   if (m_key == nullptr) return;
   for (const std::wstring& name : m_values) RegDeleteValueW(m_key, name.c_str());
   RegCloseKey(m_key);
-  if (m_created) RegDeleteKeyW(HKEY_LOCAL_MACHINE, m_path.c_str());
+  for (auto it = m_createdKeys.rbegin(); it != m_createdKeys.rend(); ++it) RegDeleteKeyW(HKEY_LOCAL_MACHINE, it->c_str());
 }
 
 void ScopedMachineKey::SetDword(const wchar_t* name, DWORD value) {

@@ -47,8 +47,8 @@ class ScopedTraceLog {
   std::wstring m_path;
 };
 
-// A value under HKEY_LOCAL_MACHINE for the lifetime of the object. The key
-// is created when missing and deleted again when this object created it.
+// Values under HKEY_LOCAL_MACHINE for the lifetime of the object. The key
+// and any missing key above it are created, and deleted again afterwards.
 class ScopedMachineKey {
  public:
   explicit ScopedMachineKey(const wchar_t* path);
@@ -61,7 +61,7 @@ class ScopedMachineKey {
  private:
   std::wstring m_path;
   HKEY m_key = nullptr;
-  bool m_created = false;
+  std::vector<std::wstring> m_createdKeys;  // from the top down
   std::vector<std::wstring> m_values;
 };
 

@@ -129,6 +129,7 @@ TEST_P(AllowMonitoring, ByGeneration) {
     EXPECT_EQ(1, CountLines(calls, {"CheckSAgent \"", kDriverNames[c.driver], "\" state="}));
   }
   EXPECT_EQ(nullptr, GetModuleHandleW(L"sxagent.dll")) << "the agent library is unloaded after the question";
+  while (!keys.empty()) keys.pop_back();  // last made, first removed: parents go too
 }
 
 INSTANTIATE_TEST_SUITE_P(
