@@ -3,20 +3,27 @@
 #include <algorithm>
 #include <vector>
 
+#include "diaglog.h"
 #include "drvaux.h"
 
 namespace {
 constexpr REGSAM kReadAccess = 0x20019;
+// The module answers the size; a text this long is no setting of a driver.
+constexpr DWORD kMaxStringBytes = 1024 * 1024;
 }
 
 bool CMachineKey::Open(const wchar_t* subKey) {
+  CTraceScope trace(L"CMachineKey::Open");
   Close();
   if (subKey == nullptr) return false;
   HKEY hKey = nullptr;
   bool viaModule = DrvAuxIsBound();
   LONG result = viaModule ? DrvAuxRegOpenKeyEx(HKEY_LOCAL_MACHINE, subKey, 0, kReadAccess, &hKey)
                           : RegOpenKeyExW(HKEY_LOCAL_MACHINE, subKey, 0, kReadAccess, &hKey);
-  if (result != ERROR_SUCCESS) return false;
+  if (result != ERROR_SUCCESS) {
+    trace.Write(L"Error : open %ls %d%ls\n", subKey, static_cast<int>(result), viaModule ? L" (module)" : L"");
+    return false;
+  }
   m_hKey = hKey;
   m_viaModule = viaModule;
   return true;
@@ -38,9 +45,10 @@ LONG CMachineKey::Query(const wchar_t* valueName, DWORD* type, BYTE* data, DWORD
 }
 
 std::wstring CMachineKey::ReadString(const wchar_t* valueName, const std::wstring& defaultValue) const {
+  CTraceScope trace(L"CMachineKey::ReadString");
   DWORD type = 0, size = 0;
   if (Query(valueName, &type, nullptr, &size) != ERROR_SUCCESS) return defaultValue;
-  if ((type != REG_SZ && type != REG_EXPAND_SZ) || size == 0) return defaultValue;
+  if ((type != REG_SZ && type != REG_EXPAND_SZ) || size == 0 || size > kMaxStringBytes) return defaultValue;
   // Room for a terminating zero the stored text may lack.
   std::vector<wchar_t> text(size / sizeof(wchar_t) + 1, L'\0');
   DWORD filled = size;
@@ -50,6 +58,7 @@ std::wstring CMachineKey::ReadString(const wchar_t* valueName, const std::wstrin
 }
 
 DWORD CMachineKey::ReadDword(const wchar_t* valueName, DWORD defaultValue) const {
+  CTraceScope trace(L"CMachineKey::ReadDword");
   DWORD type = 0, value = 0, size = sizeof(value);
   if (Query(valueName, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS) return defaultValue;
   if (type != REG_DWORD || size != sizeof(value)) return defaultValue;

@@ -98,7 +98,8 @@ std::vector<std::wstring> SubKeyNames(const CRegistryKey& key) {
   return names;
 }
 
-void CleanupTarget(const wchar_t* targetKey, bool checkPrinters, CTraceScope& trace) {
+void CleanupTarget(const wchar_t* targetKey, bool checkPrinters) {
+  CTraceScope trace(L"CleanupTarget");
   CRegistryKey target;
   if (!target.Open(HKEY_CURRENT_USER, targetKey, kRegFullAccess)) return;
   for (const std::wstring& sub : SubKeyNames(target)) {
@@ -158,7 +159,8 @@ bool IsAbsolutePath(const std::wstring& path) {
 }
 
 // Has the driver's printer module write the defaults of a new entry.
-int CallPrinterModule(const CPrinterIdentity& printer, CTraceScope& trace) {
+int CallPrinterModule(const CPrinterIdentity& printer) {
+  CTraceScope trace(L"CallPrinterModule");
   const std::wstring driver = Text(printer.driverName);
   const std::wstring model = Text(printer.modelId);
   const std::wstring name = Text(printer.printerName);
@@ -202,6 +204,9 @@ int GetTargetPrnKey(const wchar_t* name, bool byPort, wchar_t* outPath, size_t c
   }
   const std::wstring wanted = Text(name);
   if (wanted.empty()) return kTargetMissing;
+  // Clean-ups delete entries only under the lock; walking by index while one
+  // runs could skip the entry that moves into a deleted one's place.
+  CEntryLock lock;
   for (DWORD index = 0; index < kMaxEntryIndex; ++index) {
     const std::wstring sub = target.SubKeyName(index);
     if (sub.empty()) break;
@@ -223,8 +228,8 @@ int GetTargetPrnKey(const wchar_t* name, bool byPort, wchar_t* outPath, size_t c
 void CleanupStaleEntries() {
   CTraceScope trace(L"CleanupStaleEntries");
   CEntryLock lock;
-  CleanupTarget(kPrinterTargetKey, true, trace);
-  CleanupTarget(kPortTargetKey, false, trace);
+  CleanupTarget(kPrinterTargetKey, true);
+  CleanupTarget(kPortTargetKey, false);
 }
 
 int CreateTargetPrnKey(const CPrinterIdentity& printer, bool byPort, wchar_t* outPath, size_t capacity) {
@@ -263,7 +268,7 @@ int CreateTargetPrnKey(const CPrinterIdentity& printer, bool byPort, wchar_t* ou
     break;
   }
   if (result != kEntryCreated) return result;
-  return CallPrinterModule(printer, trace);
+  return CallPrinterModule(printer);
 }
 
 bool GetPrinterMonitorKey(const CPrinterIdentity& printer, wchar_t* outPath, size_t capacity, bool* created) {
