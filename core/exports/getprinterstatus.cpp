@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/comm/qvguard.h"
+#include "core/comm/safeload.h"
 #include "core/status/statustables.h"
 #include "foundation/datreader.h"
 #include "foundation/diaglog.h"
@@ -14,15 +15,6 @@ namespace {
 
 const wchar_t kDefaultLibrary[] = L"QVAPI.DLL";
 const wchar_t kGeneration4Library[] = L"QVAPI4.DLL";
-
-// Loads the library without the current directory (or PATH) in the search:
-// a bare name comes from the application folder or the system folder only.
-HMODULE LoadLibrarySafely(const std::wstring& path) {
-  bool bare = path.find_first_of(L"\\/:") == std::wstring::npos;
-  DWORD flags = bare ? LOAD_LIBRARY_SEARCH_DEFAULT_DIRS
-                     : (LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
-  return LoadLibraryExW(path.c_str(), nullptr, flags);
-}
 
 // The model named by a device ID: the text after "MDL:" up to the next ";".
 // Without "MDL:" there is no model; without a ";" after it, the model is empty.
@@ -128,7 +120,7 @@ HMODULE CGetPrinterStatus::LoadQvapi() {
     path = installPath + L"\\" + fileName;
   }
   trace.Write(L"Library : %ls (generation %u, system %d)\n", path.c_str(), static_cast<unsigned>(generation), os);
-  HMODULE hModule = LoadLibrarySafely(path);
+  HMODULE hModule = LoadModuleSafely(path);
   if (hModule == nullptr) trace.Write(L"Error : LoadLibrary %ls %u\n", path.c_str(), GetLastError());
   return hModule;
 }
