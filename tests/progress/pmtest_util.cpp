@@ -135,6 +135,11 @@ std::vector<LPARAM> CNotifySink::JobIds(UINT message) const {
   return ids;
 }
 
+std::wstring RemotePrinter() {
+  static int counter = 0;
+  return L"\\\\PMSERVER" + std::to_wstring(++counter) + L"\\Sample Inkjet Local";
+}
+
 std::wstring BinDirectory() {
   wchar_t path[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, path, MAX_PATH);

@@ -80,6 +80,12 @@ class CHostServer {
   HANDLE m_process = nullptr;
 };
 
+// A connection to "Sample Inkjet Local" on a made-up print server, named
+// differently on every call. Under Wine every server name reaches the local
+// pipe, and the RPC runtime would hand a new binding to the same address an
+// idle connection whose server has since ended (docs/wine-gaps.md).
+std::wstring RemotePrinter();
+
 // Directory of the test program (where the kit's DLLs and programs are).
 std::wstring BinDirectory();
 

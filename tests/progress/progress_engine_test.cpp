@@ -40,15 +40,16 @@ struct Transport {
 };
 
 // The RPC printers are connections: "PMTESTHOST" is the stand-in spooler's
-// computer name (so ncalrpc), "PMSERVER" another server (so ncacn_np, which
-// Wine delivers to the local pipe).
+// computer name (so ncalrpc); a null printer stands for a connection to
+// another server (so ncacn_np, which Wine delivers to the local pipe).
 const Transport kLibrary{"Library", L"Sample Inkjet Local", false};
 const Transport kLocalRpc{"Ncalrpc", L"\\\\PMTESTHOST\\Sample Inkjet Local", true};
-const Transport kPipeRpc{"NcacnNp", L"\\\\PMSERVER\\Sample Inkjet Local", true};
+const Transport kPipeRpc{"NcacnNp", nullptr, true};
 
 class EngineTest : public ::testing::TestWithParam<Transport> {
  protected:
   void SetUp() override {
+    printer = GetParam().printer ? GetParam().printer : pmtest::RemotePrinter();
     spooler.SetServerRendered(GetParam().rpc);
     if (GetParam().rpc) {
       server = std::make_unique<CHostServer>();
@@ -64,7 +65,7 @@ class EngineTest : public ::testing::TestWithParam<Transport> {
   // A fresh engine for the transport; `mask` is its auto-clear mask.
   CProgressMeter& Start(ULONGLONG mask = 0) {
     meter = std::make_unique<CProgressMeter>();
-    EXPECT_EQ(1, meter->Initialize(GetParam().printer, L"SXPORT:"));
+    EXPECT_EQ(1, meter->Initialize(printer.c_str(), L"SXPORT:"));
     meter->SetSpoolerForTesting(&spooler);
     meter->SetNotifyWindow(sink.Window());
     meter->SetAutoClearMask(mask);
@@ -78,6 +79,7 @@ class EngineTest : public ::testing::TestWithParam<Transport> {
     });
   }
 
+  std::wstring printer;
   CHostFiles files{""};  // before the server, which inherits its variables
   CFakeSpooler spooler;
   CNotifySink sink;
@@ -137,7 +139,7 @@ TEST_P(EngineTest, FollowsTheJobUntilItEnds) {
   EXPECT_EQ(1u, files.Find({"VEMA_EndProgress job="}).size());
   EXPECT_EQ(1u, files.Find({"VEMA_Close"}).size());
   if (GetParam().rpc) {
-    std::string load = "rpc VEMA_Load \"" + stmtest::ToAnsi(GetParam().printer) + "\" \"";
+    std::string load = "rpc VEMA_Load \"" + stmtest::ToAnsi(printer) + "\" \"";
     EXPECT_EQ(1u, files.Find({load}).size());
     EXPECT_EQ(1u, files.Find({"rpc VEMA_Free"}).size());
   }

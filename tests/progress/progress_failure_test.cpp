@@ -24,8 +24,8 @@ constexpr char kJob[] =
     "Pages = 1, 2\n";
 
 struct Engine {
-  explicit Engine(const wchar_t* printer = L"Sample Inkjet Local") {
-    EXPECT_EQ(1, meter.Initialize(printer, L"SXPORT:"));
+  explicit Engine(const std::wstring& printer = L"Sample Inkjet Local") {
+    EXPECT_EQ(1, meter.Initialize(printer.c_str(), L"SXPORT:"));
     meter.SetSpoolerForTesting(&spooler);
     meter.SetNotifyWindow(sink.Window());
   }
@@ -119,7 +119,7 @@ TEST(ProgressFailure, JobTheSpoolerNoLongerKnowsLeavesTheList) {
 
 TEST(ProgressFailure, RpcServerAbsentDropsTheOldestJob) {
   CHostFiles files(kJob);
-  for (const wchar_t* printer : {L"\\\\PMTESTHOST\\Sample Inkjet Local", L"\\\\PMSERVER\\Sample Inkjet Local"}) {
+  for (const std::wstring& printer : {std::wstring(L"\\\\PMTESTHOST\\Sample Inkjet Local"), pmtest::RemotePrinter()}) {
     Engine e(printer);
     e.spooler.SetServerRendered(true);
     ASSERT_TRUE(e.meter.AddPMJob(7, 1));
@@ -133,7 +133,7 @@ TEST(ProgressFailure, RpcServerDisappearingMidJobEndsTheJob) {
   CHostFiles files(kJob);
   CHostServer server;
   ASSERT_TRUE(server.Running());
-  Engine e(L"\\\\PMSERVER\\Sample Inkjet Local");
+  Engine e(pmtest::RemotePrinter());
   e.spooler.SetServerRendered(true);
   ASSERT_TRUE(e.meter.AddPMJob(7, 1));
   ASSERT_TRUE(e.meter.AddPMJob(8, 1));

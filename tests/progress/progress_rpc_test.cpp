@@ -22,11 +22,11 @@ TEST(ProgressRpc, ValuesTravelWithTheirFixedSizeOrAsTheDummyText) {
   CHostServer server(L"PmTestService_01");
   ASSERT_TRUE(server.Running());
   // Over ncacn_np to the service the driver names.
-  auto rpc = ConnectProgressRpc(L"\\\\PMSERVER\\Sample Inkjet Local", L"veipgi10.dll", L"PmTestService_01",
-                                L"PMTESTHOST");
+  const std::wstring printer = pmtest::RemotePrinter();
+  auto rpc = ConnectProgressRpc(printer, L"veipgi10.dll", L"PmTestService_01", L"PMTESTHOST");
   ASSERT_TRUE(rpc);
   DWORD jobId = 7;
-  HANDLE h = rpc->VEMA_Open(rpc->OpenName(L"\\\\PMSERVER\\Sample Inkjet Local"), L"SXPORT:", 1, &jobId);
+  HANDLE h = rpc->VEMA_Open(rpc->OpenName(printer), L"SXPORT:", 1, &jobId);
   ASSERT_NE(nullptr, h);
   ASSERT_TRUE(rpc->VEMA_Test(h));
   DWORD job = rpc->VEMA_GetCurrentJob(h);
@@ -81,14 +81,14 @@ TEST(ProgressRpc, LoadChoosesRpcOnlyForServerRenderedConnections) {
   CHostServer server;
   ASSERT_TRUE(server.Running());
   struct Case {
-    const wchar_t* printer;
+    std::wstring printer;
     bool serverRendered;
     const wchar_t* transport;  // null: nothing loads
   };
   const Case cases[] = {
       {L"\\\\PMTESTHOST\\Sample Inkjet Local", true, L"rpc"},
-      {L"\\\\PMSERVER\\Sample Inkjet Local", true, L"rpc"},
-      {L"\\\\PMSERVER\\Sample Inkjet Local", false, L"library"},
+      {pmtest::RemotePrinter(), true, L"rpc"},
+      {pmtest::RemotePrinter(), false, L"library"},
       {L"Sample Inkjet Local", true, L"library"},
       {L"\\\\PM[SERVER]\\Sample Inkjet Local", true, nullptr},  // would change the binding
   };
