@@ -7,6 +7,7 @@
 // trouble-shooting help, and the object.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "core/status/statusbuff.h"
 #include "core/status/statustables.h"
@@ -22,6 +23,9 @@ struct StatusClassResult {
   StatusInfoRow row;            // the table row, buttons adjusted to the connection
   StatusCategoryRow category;   // the row's category; all zero when its key has no row
 };
+
+class CPrinterStatus;    // printerstatus.h
+struct StatusClassInfo;  // printerstatus.h
 
 class CStatusInfo {
  public:
@@ -73,6 +77,34 @@ class CStatusInfo {
   bool ClassifyStatus(uint32_t channel, const uint8_t* reply, int length, int32_t statusNumber,
                       bool remote, bool network, StatusClassResult& out) const;
 
+  // --- The printer status object (statusobject_win.cpp, troubleinfo_win.cpp) --
+  // Takes the model data file of the printer information record's printer
+  // (empty: no trouble-shooting help), reads its model's INKCOLORNUM and
+  // whether a handler for ".HTM" files is registered.
+  void Initialize(const wchar_t* modelDataFile);
+  void Release();
+  const std::wstring& ModelDataFile() const { return m_modelDataFile; }
+  bool HasHtmHandler() const { return m_bHtmHandler; }
+
+  // The status object of a reply read on `channel` (reply may be null), or
+  // of the caller's status number when that is not 0. `connectionFlags` is
+  // the channel mode as the caller has it: bit 0x8000 marks a remote
+  // connection. Classifies like ClassifyStatus, then takes the offline sub
+  // button away when the printer's queue is empty and finds the
+  // trouble-shooting help. Null when the reply does not decode or no row
+  // fits; the caller owns the object (delete).
+  CPrinterStatus* CreateStatusObject(uint32_t channel, const uint8_t* reply, int length, int32_t statusNumber,
+                                     uint32_t connectionFlags, bool network) const;
+  // The spooler marks the printer as working offline. False when it cannot
+  // be opened or asked.
+  static bool CheckPrinterOffline(const wchar_t* printerName);
+  // Fills the trouble fields of `info` from its status row, the model data
+  // file, the utility library and the resource library of the printer
+  // information record.
+  void SetTroubleDialogInfo(StatusClassInfo& info) const;
+
  private:
   int m_inkColorNum = kDefaultInkColorNum;
+  std::wstring m_modelDataFile;
+  bool m_bHtmHandler = false;
 };

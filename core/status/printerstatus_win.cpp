@@ -1,0 +1,167 @@
+// What the printer status object answers beyond its fields: the job's data
+// type, and the ink status text of shop addresses.
+#include <windows.h>
+#include <winspool.h>
+
+#include <cwchar>
+#include <cwctype>
+#include <memory>
+#include <new>
+
+#include "core/status/printerstatus.h"
+#include "core/status/statustrace.h"
+#include "foundation/baseinfo.h"
+#include "foundation/drvfiles.h"
+#include "foundation/scopedwin.h"
+
+namespace {
+
+printerstatus_testing::GetJobFn g_getJob = nullptr;
+
+constexpr int kMissingLevel = 0xFC;  // a slot the reply did not fill
+constexpr int kFirstUnknownLevel = 252;
+constexpr int kMaxResourceText = 1024;
+
+std::wstring LevelText(int level) {
+  return level >= kFirstUnknownLevel || level < 0 ? std::wstring(L"NA") : std::to_wstring(level);
+}
+
+// A string of the resource library; empty when missing.
+std::wstring LoadResourceText(UINT id) {
+  HMODULE resources = BaseInfo().m_hResourceInstance;
+  if (resources == nullptr) return std::wstring();
+  wchar_t buffer[kMaxResourceText];
+  int n = LoadStringW(resources, id, buffer, kMaxResourceText);
+  return n > 0 ? std::wstring(buffer, static_cast<size_t>(n)) : std::wstring();
+}
+
+// A decimal number written as text in a string value; -1 when the value is
+// missing, empty or not a number.
+int ReadNumberText(HKEY root, const wchar_t* path, const wchar_t* name) {
+  CScopedKey key;
+  if (RegOpenKeyExW(root, path, 0, KEY_READ, key.Receive()) != ERROR_SUCCESS) return -1;
+  wchar_t text[32] = {};
+  DWORD type = 0;
+  DWORD size = sizeof(text) - sizeof(wchar_t);  // keeps a terminating zero
+  if (RegQueryValueExW(key.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) != ERROR_SUCCESS ||
+      (type != REG_SZ && type != REG_EXPAND_SZ) || text[0] == L'\0')
+    return -1;
+  wchar_t* end = nullptr;
+  long value = wcstol(text, &end, 10);
+  return end == text ? -1 : static_cast<int>(value);
+}
+
+bool IsNtFamily() {
+  OSVERSIONINFOW version = {};
+  version.dwOSVersionInfoSize = sizeof(version);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  if (!GetVersionExW(&version)) return true;
+#pragma GCC diagnostic pop
+  return version.dwPlatformId == VER_PLATFORM_WIN32_NT;
+}
+
+}  // namespace
+
+namespace printerstatus_testing {
+void SetGetJob(GetJobFn fn) { g_getJob = fn; }
+}  // namespace printerstatus_testing
+
+std::wstring FillResourcePattern(const std::wstring& pattern, const std::wstring* args, size_t argCount,
+                                 size_t maxChars) {
+  std::wstring out;
+  size_t next = 0;
+  for (size_t i = 0; i < pattern.size() && out.size() < maxChars; ++i) {
+    if (pattern[i] != L'%') {
+      out += pattern[i];
+      continue;
+    }
+    if (i + 1 < pattern.size() && pattern[i + 1] == L'%') {
+      out += L'%';
+      ++i;
+      continue;
+    }
+    // Flags, width, precision and length modifiers up to the conversion.
+    size_t j = i + 1;
+    // (wcschr finds a zero character too, so those are ruled out first.)
+    while (j < pattern.size() && pattern[j] != L'\0' && std::wcschr(L"-+ #0123456789.lhLIwjzt", pattern[j]) != nullptr)
+      ++j;
+    if (j >= pattern.size() || pattern[j] == L'\0' || std::wcschr(L"diouxXsScCfFeEgGaA", pattern[j]) == nullptr) {
+      out += pattern[i];  // not a conversion: the "%" stands as text
+      continue;
+    }
+    if (next < argCount && args != nullptr) out += args[next];
+    ++next;
+    i = j;
+  }
+  if (out.size() > maxChars) out.resize(maxChars);
+  return out;
+}
+
+int GetUserNationNumber() {
+  int nation = ReadNumberText(HKEY_CURRENT_USER, L"Software\\Velmo\\Tesk\\Debug", L"Debug_Nation");
+  if (nation != -1) return nation;
+  return ReadNumberText(HKEY_CURRENT_USER, L"Control Panel\\International\\Geo", L"Nation");
+}
+
+bool CPrinterStatus::IsEMFSpool(DWORD jobId, const wchar_t* printerName, const wchar_t* portName) {
+  CStatusTrace trace(L"CPrinterStatus::IsEMFSpool");
+  const wchar_t* name = printerName != nullptr && printerName[0] != L'\0' ? printerName : portName;
+  if (name == nullptr || name[0] == L'\0') return false;
+  CScopedPrinter printer;
+  if (!OpenPrinterW(const_cast<LPWSTR>(name), printer.Receive(), nullptr)) {
+    trace.Write(L"Error : OpenPrinter %ls (%lu)\n", name, GetLastError());
+    return false;
+  }
+  printerstatus_testing::GetJobFn getJob = g_getJob != nullptr ? g_getJob : &GetJobW;
+  DWORD needed = 0;
+  getJob(printer.Get(), jobId, 1, nullptr, 0, &needed);
+  // A level-1 record with its texts is a few kilobytes at most.
+  if (needed < sizeof(JOB_INFO_1W) || needed > 256 * 1024) return false;
+  std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[needed]);
+  if (!buffer || !getJob(printer.Get(), jobId, 1, buffer.get(), needed, &needed)) return false;
+  const wchar_t* dataType = reinterpret_cast<const JOB_INFO_1W*>(buffer.get())->pDatatype;
+  trace.Write(L"Job %lu data type : %ls\n", jobId, dataType != nullptr ? dataType : L"(none)");
+  return dataType != nullptr && std::wcsstr(dataType, L"EMF") != nullptr;
+}
+
+std::wstring CPrinterStatus::GetInkStatusURL(bool withHeader) const {
+  return GetInkStatusURL(m_bRecordPresent != 0 ? &m_statusBuff : nullptr, withHeader);
+}
+
+std::wstring CPrinterStatus::GetInkStatusURL(const StatusBuff* record, bool withHeader) {
+  if (record == nullptr) return std::wstring();
+  const int level0 = record->inkCount > 0 ? record->inkRemaining[0] : kMissingLevel;
+  const int level1 = record->inkCount > 1 ? record->inkRemaining[1] : kMissingLevel;
+  return GetInkStatusURL(level0, level1, withHeader);
+}
+
+std::wstring CPrinterStatus::GetInkStatusURL(int level0, int level1, bool withHeader) {
+  CStatusTrace trace(L"CPrinterStatus::GetInkStatusURL");
+  const std::wstring pattern = LoadResourceText(kIdsInkStatusUrl);
+  if (pattern.empty()) {
+    trace.Write(L"IDS_INKSTATUSURL not found\n");
+    return std::wstring();
+  }
+  std::wstring header;
+  if (withHeader) {
+    const std::wstring headerPattern = LoadResourceText(kIdsInkStatusUrlHeader);
+    if (!headerPattern.empty()) {
+      const CBaseInfo& record = BaseInfo();
+      std::wstring model;
+      if (record.m_szModelDataFile[0] != L'\0' && record.m_szModelID[0] != L'\0')
+        model = ReadIniText(record.m_szModelDataFile, record.m_szModelID, L"IOURLMDL");
+      int nation = 0;
+      if (IsNtFamily()) {
+        nation = GetUserNationNumber();
+        if (nation == -1) nation = 0;
+      }
+      const std::wstring headerArgs[] = {model, std::to_wstring(nation)};
+      header = FillResourcePattern(headerPattern, headerArgs, 2);
+    }
+  }
+  const std::wstring args[] = {L"2", LevelText(level0), LevelText(level1)};
+  std::wstring text = header + FillResourcePattern(pattern, args, 3);
+  trace.Write(L"%ls\n", text.c_str());
+  return text;
+}

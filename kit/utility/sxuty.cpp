@@ -1,0 +1,127 @@
+// Utility library of the Sample Inkjet Driver: the maintenance entry points
+// that the status monitor offers as trouble-shooting help. It shows nothing;
+// each call is appended to a journal so tests can see what was called with
+// which arguments, and what UtIsSupportTypeW answers is set per process
+// through the environment (see README.md).
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+namespace {
+
+// Environment text; `present` tells a variable set to empty text from an
+// unset one. Longer than 1024 characters counts as unset.
+std::wstring EnvText(const wchar_t* name, bool* present) {
+  wchar_t buffer[1025];
+  SetLastError(0);
+  DWORD n = GetEnvironmentVariableW(name, buffer, 1025);
+  if (n == 0) {
+    *present = GetLastError() != ERROR_ENVVAR_NOT_FOUND;
+    return std::wstring();
+  }
+  *present = n <= 1024;
+  return *present ? std::wstring(buffer, n) : std::wstring();
+}
+
+std::string ToUtf8(const std::wstring& text) {
+  if (text.empty()) return std::string();
+  int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(n > 0 ? n : 0, '\0');
+  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+// Argument text of a journal line: "(null)" for a null pointer, else the
+// text cut at 259 characters like the monitor's fixed buffers.
+std::wstring Arg(const wchar_t* text) {
+  if (text == nullptr) return L"(null)";
+  size_t n = wcsnlen(text, 259);
+  return std::wstring(text, n);
+}
+
+// One line per call: "<Function> <arg>|<arg>|..." in UTF-8, under a
+// machine-wide mutex so parallel callers do not interleave.
+void Journal(const wchar_t* function, const std::wstring& args) {
+  bool present = false;
+  std::wstring path = EnvText(L"SXUTY_JOURNAL", &present);
+  if (path.empty()) return;
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, L"Local\\SampleInkjetUtilityJournal");
+  if (mutex != nullptr) WaitForSingleObject(mutex, 5000);
+  HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    std::string line = ToUtf8(std::wstring(function) + L" " + args) + "\n";
+    DWORD written = 0;
+    WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    CloseHandle(file);
+  }
+  if (mutex != nullptr) {
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+  }
+}
+
+std::wstring FourArgs(const wchar_t* a, const wchar_t* b, const wchar_t* c, const wchar_t* d) {
+  return Arg(a) + L"|" + Arg(b) + L"|" + Arg(c) + L"|" + Arg(d);
+}
+
+// Whether SXUTY_SUPPORT lists the type: a comma-separated list of decimal
+// numbers, or "all". Unset: every type is supported.
+bool TypeSupported(int type) {
+  bool present = false;
+  std::wstring list = EnvText(L"SXUTY_SUPPORT", &present);
+  if (!present) return true;
+  if (list == L"all") return true;
+  size_t pos = 0;
+  while (pos <= list.size()) {
+    size_t comma = list.find(L',', pos);
+    std::wstring item = list.substr(pos, comma == std::wstring::npos ? std::wstring::npos : comma - pos);
+    wchar_t* end = nullptr;
+    long value = wcstol(item.c_str(), &end, 10);
+    if (!item.empty() && end != nullptr && *end == L'\0' && value == type) return true;
+    if (comma == std::wstring::npos) break;
+    pos = comma + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+// Exported through the .def files only, so each variant of the library
+// exports exactly the entry points its .def lists.
+extern "C" {
+
+BOOL WINAPI UtIsSupportTypeW(const wchar_t* printerName, const wchar_t* driverName, int type) {
+  BOOL answer = TypeSupported(type) ? TRUE : FALSE;
+  Journal(L"UtIsSupportTypeW", Arg(printerName) + L"|" + Arg(driverName) + L"|" + std::to_wstring(type) + L" => " +
+                                   std::to_wstring(answer));
+  return answer;
+}
+
+int WINAPI UtInkReplacementW(const wchar_t* printerName, const wchar_t* driverName,
+                                                   const wchar_t* portName, const wchar_t* modelId) {
+  Journal(L"UtInkReplacementW", FourArgs(printerName, driverName, portName, modelId));
+  return 1;
+}
+
+int WINAPI WndInkReplacementW(const wchar_t* printerName, const wchar_t* driverName,
+                                                    const wchar_t* portName, const wchar_t* modelId, WORD param) {
+  Journal(L"WndInkReplacementW", FourArgs(printerName, driverName, portName, modelId) + L"|" + std::to_wstring(param));
+  return 1;
+}
+
+int WINAPI UtSetupfromStmW(const wchar_t* printerName, const wchar_t* driverName,
+                                                 const wchar_t* portName, const wchar_t* modelId) {
+  Journal(L"UtSetupfromStmW", FourArgs(printerName, driverName, portName, modelId));
+  return 1;
+}
+
+int WINAPI WndMethodPaperJamW(const wchar_t* printerName, const wchar_t* driverName,
+                                                    const wchar_t* portName, const wchar_t* modelId) {
+  Journal(L"WndMethodPaperJamW", FourArgs(printerName, driverName, portName, modelId));
+  return 1;
+}
+
+}  // extern "C"

@@ -1,0 +1,82 @@
+// Shared set-up of the status object tests: the printer information record
+// pointed at a printer of the virtual printer, a model data file of the
+// test's own, and the kit's utility and resource libraries from the test's
+// folder.
+#pragma once
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "core/status/printerstatus.h"
+#include "tests/support/vprinter_fixture.h"
+
+namespace sotest {
+
+// Printers of the test scenario: both offer the local status channel, the
+// second one as a remote connection.
+inline constexpr wchar_t kLocalPrinter[] = L"SO Local";
+inline constexpr wchar_t kRemotePrinter[] = L"SO Remote";
+inline constexpr wchar_t kDriver[] = L"SO Driver";
+inline constexpr wchar_t kPort[] = L"USB009";
+inline constexpr wchar_t kModel[] = L"SX-T";
+
+// Folder of the test program, with a trailing backslash.
+std::wstring ProgramFolder();
+
+// A file with the given bytes, deleted when the object goes.
+class ScopedTempFile {
+ public:
+  explicit ScopedTempFile(const std::string& text);
+  ~ScopedTempFile();
+  ScopedTempFile(const ScopedTempFile&) = delete;
+  ScopedTempFile& operator=(const ScopedTempFile&) = delete;
+  const std::wstring& Path() const { return m_path; }
+
+ private:
+  std::wstring m_path;
+};
+
+// Model data text: language section ENU with the given TSS lines (none: no
+// Language section at all), model section SX-T with SetupUtility.
+std::string ModelData(const std::string& tssLines, int setupUtility = 1);
+
+// An environment variable for the lifetime of the object (nullptr: unset).
+class ScopedEnv {
+ public:
+  ScopedEnv(const wchar_t* name, const wchar_t* value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::wstring m_name;
+  std::wstring m_previous;
+  bool m_hadPrevious = false;
+};
+
+// Every test starts from a cleared printer information record naming the
+// local printer, the model SX-T and no libraries, and restores it after.
+class StatusObjectTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Record fields.
+  static void UsePrinter(const wchar_t* printer);
+  static void SetModelDataFile(const std::wstring& path);
+  // Utility library of the test folder by file name ("" for none).
+  static void SetUtility(const std::wstring& fileName);
+  // Resource library of the test folder by file name ("" for none).
+  void SetResources(const std::wstring& fileName);
+
+  HMODULE m_resources = nullptr;
+  stmtest::ScopedScenario m_scenario{
+      "[SO Local]\n"
+      "Channels = 0x10000005:0x0007\n"
+      "[SO Remote]\n"
+      "Channels = 0x10000005:0x8007\n"};
+};
+
+}  // namespace sotest
