@@ -11,7 +11,9 @@ inline constexpr wchar_t kInkPrinter[] = L"Ink Info Test";
 
 class CInkDriver {
  public:
-  // Installs the driver with the sample driver's data file.
+  // Installs the driver with the sample driver's data file, an install
+  // script and model data file that name a copy of the sample resource
+  // library as the driver's resource library.
   CInkDriver();
   ~CInkDriver();
   CInkDriver(const CInkDriver&) = delete;
@@ -22,11 +24,12 @@ class CInkDriver {
   const std::wstring& DataFile() const { return m_dataFile; }
   // Replaces the installed data file by these lines (UTF-8 / ASCII).
   void WriteDataFile(const std::string& text) const;
-  // The sample driver's data file of the source tree.
+  // The sample driver's data file of the source tree (naming this driver's
+  // install script).
   static std::string SampleDataFile();
 
  private:
-  std::wstring m_sources[2];
+  std::wstring m_sources[5];
   std::wstring m_dataFile;
   bool m_ok = false;
 };

@@ -1,4 +1,6 @@
-// stmctl decode HEX [--channel N]: decode and classify a reply without a printer.
+// stmctl decode HEX [--channel N] [--printer P]: decode and classify a reply
+// without asking a printer; with --printer, name the cartridges as that
+// printer's driver does.
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -31,10 +33,13 @@ bool ParseHex(const wchar_t* text, std::vector<uint8_t>& bytes) {
 int CmdDecode(int argc, wchar_t** argv) {
   if (argc < 1) return Usage();
   uint32_t channel = 0;
-  for (int i = 1; i + 1 < argc; ++i)
+  std::wstring printer;
+  for (int i = 1; i + 1 < argc; ++i) {
     if (wcscmp(argv[i], L"--channel") == 0) channel = static_cast<uint32_t>(wcstoul(argv[i + 1], nullptr, 0));
+    if (wcscmp(argv[i], L"--printer") == 0) printer = argv[i + 1];
+  }
   std::vector<uint8_t> reply;
   if (!ParseHex(argv[0], reply)) return Fail(L"not a hexadecimal reply");
-  PrintJson(DecodedStatusJson(reply.data(), static_cast<int>(reply.size()), channel).dump());
+  PrintJson(DecodedStatusJson(reply.data(), static_cast<int>(reply.size()), channel, printer).dump());
   return 0;
 }

@@ -22,7 +22,7 @@ int CmdQuery(int argc, wchar_t** argv) {
   out["length"] = result > 0 ? result : 0;
   out["reply_hex"] = (result > 0 && hStatus) ? ToHex(static_cast<const unsigned char*>(hStatus), result) : "";
   out["cartridge_result"] = cartridge;
-  if (result > 0 && hStatus) out["decoded"] = DecodedStatusJson(static_cast<const uint8_t*>(hStatus), result, 0);
+  if (result > 0 && hStatus) out["decoded"] = DecodedStatusJson(static_cast<const uint8_t*>(hStatus), result, 0, printer);
   if (hStatus != nullptr) api.PrReleasePrinterStatus(hStatus);
   PrintJson(out.dump());
   return 0;
