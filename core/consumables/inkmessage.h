@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/status/printerstatus.h"
 #include "core/status/statusbuff.h"
 #include "core/status/statustables.h"
 
@@ -18,8 +19,14 @@ struct CInkMessageFacts {
   uint16_t slotKind[2] = {};  // cartridge kinds of slot 0 and slot 1 (ink identifiers 0 and 1)
 };
 
-// The facts of a status row and its decoded record.
+// The facts of a status row and its decoded record, or of a printer status
+// object:
+//   std::wstring text;
+//   ComposeInkMessage(InkMessageFactsOf(*status), text);
 CInkMessageFacts InkMessageFactsOf(const StatusInfoRow& row, const StatusBuff& record);
+inline CInkMessageFacts InkMessageFactsOf(const CPrinterStatus& status) {
+  return InkMessageFactsOf(status.GetStatusInfo(), status.GetStatusBuff());
+}
 
 // Whether the message names cartridges (3024, 3026, 3029, 3032, 3047, 3051,
 // 3052, 3123).

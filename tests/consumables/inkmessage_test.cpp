@@ -1,6 +1,7 @@
 // Ink status messages that name the affected cartridges.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "core/consumables/inkmessage.h"
@@ -112,16 +113,17 @@ TEST_F(InkMessageTest, OtherMessagesAndMissingStrings) {
   EXPECT_EQ(L"", Compose(Facts(-5, 0, 0)));
 }
 
-TEST_F(InkMessageTest, FactsComeFromTheClassifiedReply) {
+TEST_F(InkMessageTest, FactsComeFromThePrinterStatusObject) {
   // Status 0, error 0x05, black slot (ink code 1) empty: status 2, short
   // message 3024.
   const uint8_t reply[] = {'@', 'B', 'D', 'C', ' ', 'S', 'T', '2', '\r', '\n', 15, 0,
                            0x01, 0x01, 0x00, 0x02, 0x01, 0x05,
                            0x0F, 0x07, 0x03, 0x01, 0x00, 0x00, 0x03, 0x00, 0x40};
   CStatusInfo info;
-  StatusClassResult result{};
-  ASSERT_TRUE(info.ClassifyStatus(kChannelLocalStatus, reply, sizeof(reply), 0, false, false, result));
-  CInkMessageFacts facts = InkMessageFactsOf(result.row, result.record);
+  std::unique_ptr<CPrinterStatus> status(
+      info.CreateStatusObject(kChannelLocalStatus, reply, sizeof(reply), 0, 0, false));
+  ASSERT_NE(nullptr, status);
+  CInkMessageFacts facts = InkMessageFactsOf(*status);
   EXPECT_EQ(3024, facts.messageId);
   EXPECT_EQ(1, facts.slotKind[0]);
   EXPECT_EQ(3, facts.slotKind[1]);
