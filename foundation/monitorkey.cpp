@@ -175,7 +175,12 @@ int CallPrinterModule(const CPrinterIdentity& printer) {
     trace.Write(L"Error : no printer module (%ls)\n", path.c_str());
     return kEntryNoModule;
   }
+  // A damaged module must not bring up the system's error box in the
+  // driver's process: failures here are only logged.
+  DWORD previousMode = 0;
+  BOOL quiet = SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previousMode);
   CScopedModule loaded(LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+  if (quiet) SetThreadErrorMode(previousMode, nullptr);
   if (!loaded) {
     trace.Write(L"Error : LoadLibrary %ls %u\n", path.c_str(), GetLastError());
     return kEntryNoModule;

@@ -173,6 +173,7 @@ TEST_F(MonitorKeyTest, PrinterModuleDecidesTheResultOnceTheEntryExists) {
       {sfs::kModel, 7, 7},                    // the module's own answer
       {L"SFS-NOMOD", 0, kEntryNoModule},      // PrnDll names no file
       {L"SFS-NOEXP", 0, kEntryNoExport},      // a module without the export
+      {L"SFS-BAD", 0, kEntryNoModule},        // a file that is no module
       {L"SFS-NOSUCHMODEL", 0, kEntryNoModule},
   };
   const std::wstring printer = PrinterName(7);

@@ -105,7 +105,8 @@ bool Install() {
             "SoundNotifyEnable=1\r\nTrayIconEnable=1\r\nTrayIconSelected=2\r\n"
             "ITEMNUM=2\r\nITEM012=1\r\nITEM011=0\r\nITEM009=1\r\n"
             "[SFS-NOMOD]\r\nPrnDll=sfs_absent.dll\r\n"
-            "[SFS-NOEXP]\r\nPrnDll=sfs_aux.dll\r\n");
+            "[SFS-NOEXP]\r\nPrnDll=sfs_aux.dll\r\n"
+            "[SFS-BAD]\r\nPrnDll=sfs_res.dll\r\n");
   src.Write(L"sfsn.dat",
             "[User Mode Printer Driver Information]\r\nSADatI=sfsn_inst.dat\r\nVEAUDF0164=sfs_aux.dll\r\n");
   src.Write(L"sfsn_inst.dat",

@@ -28,7 +28,7 @@ class TempFolder {
 };
 
 // "SFS Test Driver": install script with InstallPath and Profile, model data
-// file sfs_models.ini (models SFS-1, SFS-NOMOD, SFS-NOEXP), access module
+// file sfs_models.ini (models SFS-1, SFS-NOMOD, SFS-NOEXP, SFS-BAD), access module
 // sfs_aux.dll, printer module sfs_prn.dll (records its calls), resource
 // library sfs_res.dll. "SFS Test Driver N": no model data file at all.
 inline constexpr wchar_t kDriver[] = L"SFS Test Driver";
