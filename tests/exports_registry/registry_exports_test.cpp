@@ -211,6 +211,32 @@ TEST_F(RegistryExports, DefaultsAreWrittenAgainButUserNotifySwitchesStay) {
   EXPECT_EQ(Value(entry + L"\\Notify", L"014"), 1u);
 }
 
+// A driver process that loaded monicore from the driver's folder gets the same
+// module back as printer module: the export then runs inside itself, on the
+// same printer information record.
+TEST_F(RegistryExports, PrinterModuleThatIsThisVeryModule) {
+  FreeLibrary(m_module);
+  m_module = LoadLibraryExW((s_driverDir + L"ser_prn.dll").c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  ASSERT_NE(m_module, nullptr);
+  SetRegDefaultValue = reinterpret_cast<SetRegDefaultValueFn>(GetProcAddress(m_module, "PrSetRegDefaultValue"));
+  ASSERT_NE(SetRegDefaultValue, nullptr);
+
+  // The nested call writes the defaults of the driver's own model data file;
+  // the outer call then writes those of the file its caller gave.
+  const std::wstring other = Src(L"other.ini");
+  WriteFileBytes(other,
+                 "[SER-1]\r\nPrnDll=ser_prn.dll\r\nSoundNotifyEnable=0\r\nTrayIconSelected=1\r\n"
+                 "ITEMNUM=1\r\nITEM014=1\r\n");
+  EXPECT_EQ(SetRegDefaultValue(kPrinter, kDriver, kPort, kModel, other.c_str()), 0);
+  const std::vector<std::wstring> entries = EntriesNamed(kPrinter);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(Value(entries[0], L"SoundNotifyEnable"), 0u);
+  EXPECT_EQ(Value(entries[0], L"TrayIconSelected"), 1u);
+  EXPECT_EQ(Value(entries[0] + L"\\Notify", L"012"), 1u);  // from the nested call
+  EXPECT_EQ(Value(entries[0] + L"\\Notify", L"014"), 1u);
+  EXPECT_TRUE(Loaded(L"ser_prn.dll"));  // still held by the test
+}
+
 TEST_F(RegistryExports, PrintersThatCannotBeServedFail) {
   const std::wstring longName(260, L'n');
   struct Case {
