@@ -98,18 +98,18 @@ TEST_F(WatchDogTest, EmergencyReachesTheWindowThreadOncePeriodIsSilent) {
 
   // Results well inside the period for three periods: no emergency.
   for (int i = 0; i < 12; ++i) {
-    dog.IncrementCounter();
     Sleep(500);
+    dog.IncrementCounter();
   }
-  EXPECT_EQ(0, m_window.Calls());
-
-  // Results stop: the call arrives within one period (and some slack for a
-  // loaded machine), on the window's thread, and keeps coming.
+  // Results stop: the call arrives one period after the last result (with
+  // some slack for a loaded machine), on the window's thread, and keeps
+  // coming.
   const DWORD stopped = GetTickCount();
+  EXPECT_EQ(0, m_window.Calls());
   WaitFor([&] { return m_window.Calls() >= 2; }, 4 * kPeriod * 1000);
   ASSERT_GE(m_window.Calls(), 1);
   EXPECT_LE(m_window.FirstCallTick() - stopped, kPeriod * 1000 + 1000);
-  EXPECT_GE(m_window.FirstCallTick() - stopped, kPeriod * 1000 - 600);
+  EXPECT_GE(m_window.FirstCallTick() - stopped, kPeriod * 1000 - 50);
   EXPECT_GE(m_window.Calls(), 2);
   EXPECT_TRUE(m_window.AllOnWindowThread());
 
