@@ -10,7 +10,8 @@ int Usage() {
   std::fputs(
       "usage: stmctl COMMAND [ARGS]\n"
       "  query PRINTER     one status reply (PrGetPrinterStatus2) as JSON\n"
-      "  decode HEX [--channel N]  decode and classify a reply without a printer\n"
+      "  decode HEX [--channel N] [--printer P]  decode and classify a reply without a printer;\n"
+      "                    with P, name the cartridges of that printer's driver\n"
       "  cmdline TEXT      parse TEXT as a command line, print the option record\n"
       "  cmdline --file F  parse the command file F (left in place)\n",
       stderr);
