@@ -53,4 +53,12 @@ TEST(Stmctl, DecodeClassifiesAReplyWithoutAPrinter) {
   EXPECT_EQ("", RunStmctl(L"decode 4g"));  // not hex: an error on stderr, nothing on stdout
 }
 
+TEST(Stmctl, RegDefaultWritesTheDefaultsOfASpoolerPrinter) {
+  json out = json::parse(RunStmctl(L"regdefault \"Sample Inkjet Local\""), nullptr, false);
+  ASSERT_TRUE(out.is_object());
+  EXPECT_EQ("Sample Inkjet Local", out["printer"]);
+  EXPECT_EQ(0, out["result"]);
+  EXPECT_EQ("", RunStmctl(L"regdefault \"No Such Printer\""));  // an error on stderr, nothing on stdout
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 int CmdQuery(int argc, wchar_t** argv);
 int CmdDecode(int argc, wchar_t** argv);
+int CmdRegDefault(int argc, wchar_t** argv);
 int CmdCmdLine(int argc, wchar_t** argv);
 
 int Usage();

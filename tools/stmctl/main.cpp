@@ -12,6 +12,7 @@ int Usage() {
       "  query PRINTER     one status reply (PrGetPrinterStatus2) as JSON\n"
       "  decode HEX [--channel N] [--printer P]  decode and classify a reply without a printer;\n"
       "                    with P, name the cartridges of that printer's driver\n"
+      "  regdefault PRINTER  write the defaults of the printer's monitoring key (PrSetRegDefaultValue)\n"
       "  cmdline TEXT      parse TEXT as a command line, print the option record\n"
       "  cmdline --file F  parse the command file F (left in place)\n",
       stderr);
@@ -34,6 +35,7 @@ int wmain(int argc, wchar_t** argv) {
   const wchar_t* command = argv[1];
   if (wcscmp(command, L"query") == 0) return CmdQuery(argc - 2, argv + 2);
   if (wcscmp(command, L"decode") == 0) return CmdDecode(argc - 2, argv + 2);
+  if (wcscmp(command, L"regdefault") == 0) return CmdRegDefault(argc - 2, argv + 2);
   if (wcscmp(command, L"cmdline") == 0) return CmdCmdLine(argc - 2, argv + 2);
   return Usage();
 }

@@ -13,6 +13,7 @@ CMonicoreApi::CMonicoreApi() {
   };
   bind(PrGetPrinterStatus2, "PrGetPrinterStatus2");
   bind(PrReleasePrinterStatus, "PrReleasePrinterStatus");
+  bind(PrSetRegDefaultValue, "PrSetRegDefaultValue");
 }
 
 CMonicoreApi::~CMonicoreApi() {

@@ -9,6 +9,7 @@ class CMonicoreApi {
  public:
   using PrGetPrinterStatus2Fn = LONG(WINAPI*)(LPCWSTR, HGLOBAL*, BYTE*);
   using PrReleasePrinterStatusFn = void(WINAPI*)(HGLOBAL);
+  using PrSetRegDefaultValueFn = LONG(WINAPI*)(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR);
 
   CMonicoreApi();
   ~CMonicoreApi();
@@ -20,6 +21,7 @@ class CMonicoreApi {
 
   PrGetPrinterStatus2Fn PrGetPrinterStatus2 = nullptr;
   PrReleasePrinterStatusFn PrReleasePrinterStatus = nullptr;
+  PrSetRegDefaultValueFn PrSetRegDefaultValue = nullptr;
 
  private:
   HMODULE m_hModule = nullptr;
