@@ -29,7 +29,7 @@ TEST(StmctlInks, PrinterNamesTheCartridgesAndComposesTheMessage) {
   ASSERT_FALSE(out.is_discarded());
   ASSERT_EQ(true, out["decoded"]);
   EXPECT_EQ(2, out["status_number"]);
-  const nlohmann::json& inks = out["record"]["inks"];
+  const nlohmann::json& inks = out["inks"];
   ASSERT_EQ(3u, inks.size());
   EXPECT_EQ("Black", inks[0]["name"]);
   EXPECT_EQ("SXI-10BK/SXI-11BK", inks[0]["type_code"]);
@@ -43,13 +43,13 @@ TEST(StmctlInks, PrinterNamesTheCartridgesAndComposesTheMessage) {
   // Without a printer nothing of the driver is asked for.
   nlohmann::json plain = Decode(L"");
   ASSERT_FALSE(plain.is_discarded());
-  EXPECT_FALSE(plain["record"]["inks"][0].contains("name"));
+  EXPECT_FALSE(plain["inks"][0].contains("name"));
   EXPECT_FALSE(plain.contains("ink_message"));
 
   // A printer that cannot be read: the fields are there, empty.
   nlohmann::json unknown = Decode(L" --printer \"No Such Printer\"");
   ASSERT_FALSE(unknown.is_discarded());
-  EXPECT_TRUE(unknown["record"]["inks"][0]["name"].is_null());
+  EXPECT_TRUE(unknown["inks"][0]["name"].is_null());
   EXPECT_EQ("", unknown["ink_message"]);
 }
 

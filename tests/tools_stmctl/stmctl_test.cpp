@@ -25,6 +25,8 @@ TEST(Stmctl, QueryPrintsTheReplyOfThePrinter) {
   EXPECT_EQ(27, out["length"]);
   EXPECT_EQ(kReplyHex, out["reply_hex"]);
   EXPECT_EQ(0, out["cartridge_result"]);
+  EXPECT_EQ(true, out["decoded"]);
+  EXPECT_EQ(70, out["inks"][0]["remaining"]);
 }
 
 TEST(Stmctl, QueryReportsTheCodeOfAFailedQuery) {
@@ -41,12 +43,16 @@ TEST(Stmctl, DecodeClassifiesAReplyWithoutAPrinter) {
   ASSERT_TRUE(out.is_object());
   ASSERT_EQ(true, out["decoded"]);
   EXPECT_EQ(1, out["format"]);
-  const json& record = out["record"];
-  EXPECT_EQ(4, record["status_code"]);
-  ASSERT_EQ(2u, record["inks"].size());
-  EXPECT_EQ(70, record["inks"][0]["remaining"]);
-  EXPECT_EQ(5, record["inks"][1]["remaining"]);
-  EXPECT_TRUE(out["status"].contains("message_id"));
+  EXPECT_EQ(4, out["status_code"]);
+  ASSERT_EQ(2u, out["inks"].size());
+  EXPECT_EQ(70, out["inks"][0]["remaining"]);
+  EXPECT_EQ(3, out["inks"][1]["ink_code"]);
+  EXPECT_EQ(2, out["inks"][1]["color_code"]);
+  EXPECT_EQ(5, out["inks"][1]["remaining"]);
+  EXPECT_EQ(json::array({0x10}), out["warnings"]);
+  for (const char* key : {"status_number", "display_class", "notify_class", "message_id", "short_message_id", "category",
+                          "sound", "main_button", "sub_button", "error_code", "job_id", "cancel_request"})
+    EXPECT_TRUE(out.contains(key)) << key;
 
   json bad = json::parse(RunStmctl(L"decode 4042"), nullptr, false);
   EXPECT_EQ(false, bad["decoded"]);

@@ -32,14 +32,17 @@ bool ParseHex(const wchar_t* text, std::vector<uint8_t>& bytes) {
 
 int CmdDecode(int argc, wchar_t** argv) {
   if (argc < 1) return Usage();
-  uint32_t channel = 0;
-  std::wstring printer;
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (wcscmp(argv[i], L"--channel") == 0) channel = static_cast<uint32_t>(wcstoul(argv[i + 1], nullptr, 0));
-    if (wcscmp(argv[i], L"--printer") == 0) printer = argv[i + 1];
+  DecodeOptions options;
+  for (int i = 1; i < argc; ++i) {
+    if (wcscmp(argv[i], L"--network") == 0) options.network = true;
+    if (i + 1 >= argc) continue;
+    if (wcscmp(argv[i], L"--channel") == 0) options.channel = static_cast<uint32_t>(wcstoul(argv[i + 1], nullptr, 0));
+    if (wcscmp(argv[i], L"--printer") == 0) options.printer = argv[i + 1];
   }
   std::vector<uint8_t> reply;
   if (!ParseHex(argv[0], reply)) return Fail(L"not a hexadecimal reply");
-  PrintJson(DecodedStatusJson(reply.data(), static_cast<int>(reply.size()), channel, printer).dump());
+  nlohmann::ordered_json out;
+  AddDecodedStatus(out, reply.data(), static_cast<int>(reply.size()), options);
+  PrintJson(out.dump());
   return 0;
 }

@@ -22,7 +22,11 @@ int CmdQuery(int argc, wchar_t** argv) {
   out["length"] = result > 0 ? result : 0;
   out["reply_hex"] = (result > 0 && hStatus) ? ToHex(static_cast<const unsigned char*>(hStatus), result) : "";
   out["cartridge_result"] = cartridge;
-  if (result > 0 && hStatus) out["decoded"] = DecodedStatusJson(static_cast<const uint8_t*>(hStatus), result, 0, printer);
+  if (result > 0 && hStatus) {
+    DecodeOptions options;
+    options.printer = printer;
+    AddDecodedStatus(out, static_cast<const uint8_t*>(hStatus), result, options);
+  }
   if (hStatus != nullptr) api.PrReleasePrinterStatus(hStatus);
   PrintJson(out.dump());
   return 0;

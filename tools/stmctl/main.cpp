@@ -10,8 +10,8 @@ int Usage() {
   std::fputs(
       "usage: stmctl COMMAND [ARGS]\n"
       "  query PRINTER     one status reply (PrGetPrinterStatus2) as JSON\n"
-      "  decode HEX [--channel N] [--printer P]  decode and classify a reply without a printer;\n"
-      "                    with P, name the cartridges of that printer's driver\n"
+      "  decode HEX [--channel N] [--network] [--printer P]  decode and classify a reply without printer I/O;\n"
+      "                    with P, take the ink count, cartridge names and texts of that printer's driver\n"
       "  regdefault PRINTER  write the defaults of the printer's monitoring key (PrSetRegDefaultValue)\n"
       "  cmdline TEXT      parse TEXT as a command line, print the option record\n"
       "  cmdline --file F  parse the command file F (left in place)\n",

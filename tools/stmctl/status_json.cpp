@@ -56,66 +56,78 @@ void AddCartridgeTexts(nlohmann::ordered_json& ink, CPrinterInkTexts& texts, siz
     ink["type_code"] = ToUtf8(types);
 }
 
-nlohmann::ordered_json RecordJson(const StatusBuff& r, CPrinterInkTexts* texts) {
-  nlohmann::ordered_json out;
+void AddRecord(nlohmann::ordered_json& out, const StatusBuff& r, CPrinterInkTexts* texts) {
   out["status_code"] = r.statusCode;
   out["error_code"] = r.errorCode;
+  nlohmann::ordered_json warnings = nlohmann::ordered_json::array();
+  for (size_t i = 0; i < r.warningCount && i < kStatusWarnings; ++i) warnings.push_back(r.warnings[i]);
+  out["warnings"] = warnings;
   nlohmann::ordered_json inks = nlohmann::ordered_json::array();
   for (size_t i = 0; i < r.inkCount && i < kStatusInkSlots; ++i) {
     nlohmann::ordered_json ink;
     ink["slot"] = i;
-    ink["remaining"] = r.inkRemaining[i];
     ink["ink_code"] = r.inkIds[i];
-    ink["colour_code"] = r.inkIds[i + kStatusInkSlots];
+    ink["color_code"] = r.inkIds[i + kStatusInkSlots];
+    ink["remaining"] = r.inkRemaining[i];
     if (texts != nullptr) AddCartridgeTexts(ink, *texts, i, r.inkIds[i]);
     inks.push_back(ink);
   }
   out["inks"] = inks;
-  nlohmann::ordered_json warnings = nlohmann::ordered_json::array();
-  for (size_t i = 0; i < r.warningCount && i < kStatusWarnings; ++i) warnings.push_back(r.warnings[i]);
-  out["warnings"] = warnings;
+  out["job_id"] = r.jobId;
+  out["cancel_request"] = r.cancelRequest;
   out["ink_state_bits"] = r.inkStateBits;
   out["warning_bits"] = r.warningBits;
-  out["cancel_request"] = r.cancelRequest;
-  out["job_id"] = r.jobId;
   out["logo_flags"] = r.logoFlags;
   out["rc_flags"] = r.rcFlags;
-  return out;
+}
+
+// A string of the printer's resource library; null when it has none.
+nlohmann::ordered_json ResourceText(HMODULE module, int32_t id) {
+  if (module == nullptr || id <= 0) return nullptr;
+  const wchar_t* text = nullptr;
+  int length = LoadStringW(module, static_cast<UINT>(id), reinterpret_cast<wchar_t*>(&text), 0);
+  if (length <= 0 || text == nullptr) return nullptr;
+  return ToUtf8(std::wstring(text, static_cast<size_t>(length)));
 }
 
 }  // namespace
 
-nlohmann::ordered_json DecodedStatusJson(const uint8_t* reply, int length, uint32_t channel,
-                                         const std::wstring& printer) {
-  if (channel == 0) channel = kChannelLocalStatus;
+void AddDecodedStatus(nlohmann::ordered_json& out, const uint8_t* reply, int length, const DecodeOptions& options) {
+  uint32_t channel = options.channel != 0 ? options.channel : kChannelLocalStatus;
+  std::unique_ptr<CPrinterInkTexts> texts;
   CStatusInfo info;
+  if (!options.printer.empty()) {
+    texts = std::make_unique<CPrinterInkTexts>(options.printer);
+    // The ink colour count of the printer's model.
+    std::wstring driver = GetPrinterDriverName(options.printer);
+    std::wstring modelId = driver.empty() ? std::wstring() : GetDriverString(L"ModelID", driver, options.printer);
+    std::wstring modelFile = driver.empty() ? std::wstring() : GetModelDataFile(driver, modelId, options.printer);
+    if (!modelFile.empty() && !modelId.empty())
+      info.SetInkColorNum(static_cast<int>(GetPrivateProfileIntW(modelId.c_str(), L"INKCOLORNUM", 4, modelFile.c_str())));
+  }
   StatusClassResult result{};
-  nlohmann::ordered_json out;
-  out["channel"] = channel;
-  bool classified = info.ClassifyStatus(channel, reply, length, 0, false, false, result);
+  bool classified = info.ClassifyStatus(channel, reply, length, 0, false, options.network, result);
   out["decoded"] = classified;
-  if (!classified) return out;
+  out["channel"] = channel;
+  if (!classified) return;
   out["format"] = result.format;
   out["status_number"] = result.statusNumber;
-  std::unique_ptr<CPrinterInkTexts> texts;
-  if (!printer.empty()) texts = std::make_unique<CPrinterInkTexts>(printer);
-  if (result.recordPresent) out["record"] = RecordJson(result.record, texts.get());
-  nlohmann::ordered_json row;
-  row["display_class"] = result.row.displayClass;
-  row["notify_class"] = result.row.notifyClass;
-  row["message_id"] = result.row.messageId;
-  row["short_message_id"] = result.row.shortMessageId;
-  row["category"] = result.row.categoryKey;
-  row["trouble_shooting"] = result.row.troubleShootingNo;
-  row["sound"] = result.row.soundNo;
-  row["main_button"] = result.row.mainButton;
-  row["sub_button"] = result.row.subButton;
-  out["status"] = row;
+  out["display_class"] = result.row.displayClass;
+  out["notify_class"] = result.row.notifyClass;
+  out["message_id"] = result.row.messageId;
+  out["short_message_id"] = result.row.shortMessageId;
+  out["category"] = result.row.categoryKey;
+  out["trouble_shooting"] = result.row.troubleShootingNo;
+  out["sound"] = result.row.soundNo;
+  out["main_button"] = result.row.mainButton;
+  out["sub_button"] = result.row.subButton;
+  if (result.recordPresent) AddRecord(out, result.record, texts.get());
   if (texts != nullptr) {
+    out["message"] = ResourceText(texts->Module(), result.row.messageId);
+    out["short_message"] = ResourceText(texts->Module(), result.row.shortMessageId);
     std::wstring message;
     if (texts->Module() != nullptr)
-      ComposeInkMessage(InkMessageFactsOf(result.row, result.record), printer.c_str(), texts->Module(), message);
+      ComposeInkMessage(InkMessageFactsOf(result.row, result.record), options.printer.c_str(), texts->Module(), message);
     out["ink_message"] = ToUtf8(message);
   }
-  return out;
 }

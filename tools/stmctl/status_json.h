@@ -5,12 +5,23 @@
 
 #include <nlohmann/json.hpp>
 
-// Decodes `reply` as read on `channel` (its reply format follows from the
-// channel; 0x10000005, the local status channel, when unknown) and classifies
-// it. Always an object; "decoded" says whether the reply held a status.
-// With a printer name, every ink also carries its cartridge's "name" and
-// "type_code" (null where the printer's driver has none for it) and the
-// object the status's "ink_message", as the printer's resource library and
-// driver data file give them.
-nlohmann::ordered_json DecodedStatusJson(const uint8_t* reply, int length, uint32_t channel,
-                                         const std::wstring& printer = std::wstring());
+// Options of a decode: the channel the reply was read on (its reply format
+// follows from it; 0 = 0x10000005, the local status channel), the network
+// flag of the classification, and the printer whose driver supplies the
+// model data file (ink colour count), the cartridge names and the texts.
+struct DecodeOptions {
+  uint32_t channel = 0;
+  bool network = false;
+  std::wstring printer;
+};
+
+// Decodes and classifies `reply` into `out`, one flat set of fields:
+// "decoded", "channel", "format", "status_number", the status row
+// ("display_class", "notify_class", "message_id", "short_message_id",
+// "category", "sound", "main_button", "sub_button") and the record
+// ("status_code", "error_code", "warnings", "inks" with "slot", "ink_code",
+// "color_code", "remaining", "job_id", "cancel_request"...). With a printer,
+// each ink also carries "name" and "type_code" (null where the driver has
+// none), and the object "message", "short_message" and "ink_message" from
+// the printer's resource library and driver data file.
+void AddDecodedStatus(nlohmann::ordered_json& out, const uint8_t* reply, int length, const DecodeOptions& options);
