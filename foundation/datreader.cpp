@@ -1,5 +1,6 @@
 #include "datreader.h"
 
+#include "diaglog.h"
 #include "scopedwin.h"
 
 namespace {
@@ -34,11 +35,13 @@ std::wstring DriverKeyPath(const std::wstring& driverName) {
 
 bool CDatReader::LoadFile(const std::wstring& installDataFile,
                           const installscript::SystemFacts& facts) {
+  CTraceScope trace(L"CDatReader::LoadFile");
   std::string script;
   ReadWholeFile(installDataFile, script);  // a missing file leaves both lists empty
   std::vector<installscript::PathEntry> paths = installscript::ParsePathEntries(script);
   std::vector<installscript::ValueEntry> values = installscript::ParseValueEntries(script, facts);
   const bool loaded = !paths.empty() && !values.empty();
+  if (!loaded) trace.Write(L"Error : no install data in %ls\n", installDataFile.c_str());
   {
     std::lock_guard<std::mutex> lock(m_pathLock);
     m_paths = std::move(paths);
@@ -49,18 +52,21 @@ bool CDatReader::LoadFile(const std::wstring& installDataFile,
 }
 
 bool CDatReader::Load(const CDriverFiles& files) {
+  CTraceScope trace(L"CDatReader::Load");
   installscript::SystemFacts facts = CurrentSystemFacts();
   facts.driverDir = files.driverDir;
   return LoadFile(files.installDataFile, facts);
 }
 
 bool CDatReader::LoadForPrinter(const std::wstring& printerName) {
+  CTraceScope trace(L"CDatReader::LoadForPrinter");
   CDriverFiles files;
   if (!GetDriverFilesByPrinter(printerName, files)) files = CDriverFiles();
   return Load(files);
 }
 
 bool CDatReader::LoadForDriver(const std::wstring& driverName) {
+  CTraceScope trace(L"CDatReader::LoadForDriver");
   CDriverFiles files;
   if (!GetDriverFilesByDriver(driverName, files)) files = CDriverFiles();
   return Load(files);
@@ -68,6 +74,7 @@ bool CDatReader::LoadForDriver(const std::wstring& driverName) {
 
 bool CDatReader::Find(std::wstring_view keyPath, std::wstring_view valueName,
                       installscript::ValueEntry& out) {
+  CTraceScope trace(L"CDatReader::Find");
   std::scoped_lock lock(m_pathLock, m_valueLock);
   if (m_paths.empty() || m_values.empty()) return false;
   const installscript::ValueEntry* entry =
@@ -78,12 +85,14 @@ bool CDatReader::Find(std::wstring_view keyPath, std::wstring_view valueName,
 }
 
 std::wstring CDatReader::GetString(std::wstring_view keyPath, std::wstring_view valueName) {
+  CTraceScope trace(L"CDatReader::GetString");
   installscript::ValueEntry entry;
   if (!Find(keyPath, valueName, entry) || entry.type != installscript::kTypeString) return {};
   return entry.text;
 }
 
 DWORD CDatReader::GetDword(std::wstring_view keyPath, std::wstring_view valueName) {
+  CTraceScope trace(L"CDatReader::GetDword");
   installscript::ValueEntry entry;
   if (!Find(keyPath, valueName, entry) || entry.type != installscript::kTypeNumber) {
     return static_cast<DWORD>(-1);
@@ -93,6 +102,7 @@ DWORD CDatReader::GetDword(std::wstring_view keyPath, std::wstring_view valueNam
 
 std::wstring GetPrivateRegString(const std::wstring& keyPath, const std::wstring& valueName,
                                  const std::wstring& printerName) {
+  CTraceScope trace(L"GetPrivateRegString");
   if (keyPath.empty() || valueName.empty() || printerName.empty()) return {};
   CDatReader reader;
   if (!reader.LoadForPrinter(printerName)) return {};
@@ -101,6 +111,7 @@ std::wstring GetPrivateRegString(const std::wstring& keyPath, const std::wstring
 
 DWORD GetPrivateRegDword(const std::wstring& keyPath, const std::wstring& valueName,
                          const std::wstring& printerName) {
+  CTraceScope trace(L"GetPrivateRegDword");
   if (keyPath.empty() || valueName.empty() || printerName.empty()) return static_cast<DWORD>(-1);
   CDatReader reader;
   if (!reader.LoadForPrinter(printerName)) return static_cast<DWORD>(-1);
@@ -109,6 +120,7 @@ DWORD GetPrivateRegDword(const std::wstring& keyPath, const std::wstring& valueN
 
 std::wstring GetPrivateRegStringByDriver(const std::wstring& keyPath, const std::wstring& valueName,
                                          const std::wstring& driverName) {
+  CTraceScope trace(L"GetPrivateRegStringByDriver");
   if (keyPath.empty() || valueName.empty() || driverName.empty()) return {};
   CDatReader reader;
   if (!reader.LoadForDriver(driverName)) return {};
@@ -117,6 +129,7 @@ std::wstring GetPrivateRegStringByDriver(const std::wstring& keyPath, const std:
 
 DWORD GetPrivateRegDwordByDriver(const std::wstring& keyPath, const std::wstring& valueName,
                                  const std::wstring& driverName) {
+  CTraceScope trace(L"GetPrivateRegDwordByDriver");
   if (keyPath.empty() || valueName.empty() || driverName.empty()) return static_cast<DWORD>(-1);
   CDatReader reader;
   if (!reader.LoadForDriver(driverName)) return static_cast<DWORD>(-1);
@@ -125,6 +138,7 @@ DWORD GetPrivateRegDwordByDriver(const std::wstring& keyPath, const std::wstring
 
 std::wstring GetDriverString(const std::wstring& valueName, const std::wstring& driverName,
                              const std::wstring& printerName) {
+  CTraceScope trace(L"GetDriverString");
   if (driverName.empty()) return {};
   std::wstring text = printerName.empty()
                           ? GetPrivateRegStringByDriver(DriverKeyPath(driverName), valueName, driverName)
@@ -134,6 +148,7 @@ std::wstring GetDriverString(const std::wstring& valueName, const std::wstring& 
 
 DWORD GetDriverDword(const std::wstring& valueName, const std::wstring& driverName,
                      const std::wstring& printerName) {
+  CTraceScope trace(L"GetDriverDword");
   if (driverName.empty()) return static_cast<DWORD>(-1);
   return printerName.empty()
              ? GetPrivateRegDwordByDriver(DriverKeyPath(driverName), valueName, driverName)
@@ -142,6 +157,7 @@ DWORD GetDriverDword(const std::wstring& valueName, const std::wstring& driverNa
 
 int GetDriverRegString(const wchar_t* valueName, const wchar_t* driverName, const wchar_t* modelId,
                        const wchar_t* printerName, wchar_t* out, size_t capacity) {
+  CTraceScope trace(L"GetDriverRegString");
   if (out && capacity > 0) out[0] = L'\0';
   if (!valueName || !driverName) return 0;
   std::wstring text = GetDriverString(valueName, driverName, printerName ? printerName : L"");
@@ -149,6 +165,7 @@ int GetDriverRegString(const wchar_t* valueName, const wchar_t* driverName, cons
 }
 
 std::wstring GetInstallDirectory(const std::wstring& driverName, const std::wstring& printerName) {
+  CTraceScope trace(L"GetInstallDirectory");
   std::wstring dir = GetDriverString(L"InstallPath", driverName, printerName);
   if (!dir.empty() && dir.back() == L'\\') dir.pop_back();
   if (dir.empty() || !IsExistingDirectory(dir)) return {};
@@ -158,6 +175,7 @@ std::wstring GetInstallDirectory(const std::wstring& driverName, const std::wstr
 
 std::wstring GetDriverFile(const std::wstring& valueName, const std::wstring& defaultFileName,
                            const std::wstring& driverName, const std::wstring& printerName) {
+  CTraceScope trace(L"GetDriverFile");
   std::wstring named = GetDriverString(valueName, driverName, printerName);
   if (IsExistingFile(named)) return named;
   if (defaultFileName.empty()) return {};
@@ -168,6 +186,7 @@ std::wstring GetDriverFile(const std::wstring& valueName, const std::wstring& de
 }
 
 DWORD GetLibraryGeneration(const std::wstring& driverName, const std::wstring& printerName) {
+  CTraceScope trace(L"GetLibraryGeneration");
   DWORD generation = GetDriverDword(L"QVAPI_VERSION", driverName, printerName);
   return generation == static_cast<DWORD>(-1) ? 0 : generation;
 }

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "diaglog.h"
 #include "scopedwin.h"
 
 namespace {
@@ -47,6 +48,7 @@ bool CopyToFixedText(const std::wstring& text, wchar_t* out, size_t capacity) {
 }
 
 installscript::SystemFacts CurrentSystemFacts() {
+  CTraceScope trace(L"CurrentSystemFacts");
   installscript::SystemFacts facts;
   facts.build64 = sizeof(void*) == 8;
   // RtlGetVersion reports the real version; GetVersionEx is capped by the
@@ -73,6 +75,7 @@ installscript::SystemFacts CurrentSystemFacts() {
 
 std::wstring ReadIniText(const std::wstring& file, const wchar_t* section, const wchar_t* key,
                          size_t maxChars) {
+  CTraceScope trace(L"ReadIniText");
   if (file.empty()) return {};
   // One character more than allowed tells a value that is too long.
   std::vector<wchar_t> buffer(maxChars + 2, L'\0');
@@ -84,6 +87,7 @@ std::wstring ReadIniText(const std::wstring& file, const wchar_t* section, const
 
 bool DriverFilesFromInfo(const wchar_t* driverPath, const wchar_t* dataFile,
                          const std::wstring& driverName, bool ntFamily, CDriverFiles& files) {
+  CTraceScope trace(L"DriverFilesFromInfo");
   files = CDriverFiles();
   if (!dataFile || !*dataFile) return false;
   if (driverPath) files.driverDir = DirectoryOf(driverPath);
@@ -109,20 +113,28 @@ bool DriverFilesFromInfo(const wchar_t* driverPath, const wchar_t* dataFile,
 }
 
 bool GetDriverFilesByPrinter(const std::wstring& printerName, CDriverFiles& files) {
+  CTraceScope trace(L"GetDriverFilesByPrinter");
   files = CDriverFiles();
   CScopedPrinter printer;
-  if (!OpenForUse(printerName, printer)) return false;
+  if (!OpenForUse(printerName, printer)) {
+    trace.Write(L"Error : OpenPrinter %ls\n", printerName.c_str());
+    return false;
+  }
   std::vector<BYTE> buffer;
   bool ok = FillBuffer(buffer, [&](BYTE* data, DWORD size, DWORD* needed) {
     return GetPrinterDriverW(printer.Get(), nullptr, 3, data, size, needed);
   });
-  if (!ok || buffer.empty()) return false;
+  if (!ok || buffer.empty()) {
+    trace.Write(L"Error : GetPrinterDriver %ls\n", printerName.c_str());
+    return false;
+  }
   const auto* info = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data());
   return DriverFilesFromInfo(info->pDriverPath, info->pDataFile, info->pName ? info->pName : L"",
                              CurrentSystemFacts().ntFamily, files);
 }
 
 bool GetDriverFilesByDriver(const std::wstring& driverName, CDriverFiles& files) {
+  CTraceScope trace(L"GetDriverFilesByDriver");
   files = CDriverFiles();
   if (driverName.empty() || !FitsFixedText(driverName)) return false;
   std::vector<BYTE> buffer;
@@ -130,7 +142,10 @@ bool GetDriverFilesByDriver(const std::wstring& driverName, CDriverFiles& files)
   bool ok = FillBuffer(buffer, [&](BYTE* data, DWORD size, DWORD* needed) {
     return EnumPrinterDriversW(nullptr, nullptr, 3, data, size, needed, &count);
   });
-  if (!ok || buffer.empty()) return false;
+  if (!ok || buffer.empty()) {
+    trace.Write(L"Error : EnumPrinterDrivers\n");
+    return false;
+  }
   const auto* entries = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data());
   for (DWORD i = 0; i < count; ++i) {
     if (entries[i].pName && driverName == entries[i].pName) {
@@ -138,20 +153,28 @@ bool GetDriverFilesByDriver(const std::wstring& driverName, CDriverFiles& files)
                                  CurrentSystemFacts().ntFamily, files);
     }
   }
+  trace.Write(L"Error : no driver %ls\n", driverName.c_str());
   return false;
 }
 
 bool GetPrinterDriverAndPort(const std::wstring& printerName, std::wstring& driverName,
                              std::wstring& portName) {
+  CTraceScope trace(L"GetPrinterDriverAndPort");
   driverName.clear();
   portName.clear();
   CScopedPrinter printer;
-  if (!OpenForUse(printerName, printer)) return false;
+  if (!OpenForUse(printerName, printer)) {
+    trace.Write(L"Error : OpenPrinter %ls\n", printerName.c_str());
+    return false;
+  }
   std::vector<BYTE> buffer;
   bool ok = FillBuffer(buffer, [&](BYTE* data, DWORD size, DWORD* needed) {
     return GetPrinterW(printer.Get(), 2, data, size, needed);
   });
-  if (!ok || buffer.empty()) return false;
+  if (!ok || buffer.empty()) {
+    trace.Write(L"Error : GetPrinter %ls\n", printerName.c_str());
+    return false;
+  }
   const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
   std::wstring driver = info->pDriverName ? info->pDriverName : L"";
   std::wstring port = info->pPortName ? info->pPortName : L"";
@@ -162,6 +185,7 @@ bool GetPrinterDriverAndPort(const std::wstring& printerName, std::wstring& driv
 }
 
 std::wstring GetPrinterDriverName(const std::wstring& printerName) {
+  CTraceScope trace(L"GetPrinterDriverName");
   std::wstring driver;
   std::wstring port;
   return GetPrinterDriverAndPort(printerName, driver, port) ? driver : std::wstring();

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "datreader.h"
+#include "diaglog.h"
 #include "drvfiles.h"
 
 namespace {
@@ -70,6 +71,7 @@ std::wstring ModelSectionText(const std::wstring& driverName, const std::wstring
 
 std::wstring GetModelDataFile(const std::wstring& driverName, const std::wstring& modelId,
                               const std::wstring& printerName) {
+  CTraceScope trace(L"GetModelDataFile");
   if (driverName.empty() || modelId.empty()) return {};
   std::wstring profile = GetDriverString(L"Profile", driverName, printerName);
   if (IsExistingFile(profile)) return profile;
@@ -82,15 +84,18 @@ std::wstring GetModelDataFile(const std::wstring& driverName, const std::wstring
 
 std::wstring GetPrinterModulePath(const std::wstring& driverName, const std::wstring& modelId,
                                   const std::wstring& printerName) {
+  CTraceScope trace(L"GetPrinterModulePath");
   return ModelSectionText(driverName, modelId, printerName, L"PrnDll");
 }
 
 std::wstring GetBitmapLibraryPath(const std::wstring& driverName, const std::wstring& modelId,
                                   const std::wstring& printerName) {
+  CTraceScope trace(L"GetBitmapLibraryPath");
   return ModelSectionText(driverName, modelId, printerName, L"BmpDll");
 }
 
 std::vector<CLanguageEntry> ReadLanguageEntries(const std::wstring& modelDataFile) {
+  CTraceScope trace(L"ReadLanguageEntries");
   std::vector<CLanguageEntry> entries;
   if (modelDataFile.empty()) return entries;
   std::wstring section = ReadSection(modelDataFile, L"Language");
@@ -117,6 +122,7 @@ std::vector<CLanguageEntry> ReadLanguageEntries(const std::wstring& modelDataFil
 }
 
 int ChooseLanguageEntry(const std::vector<CLanguageEntry>& entries, LANGID language) {
+  CTraceScope trace(L"ChooseLanguageEntry");
   if (entries.empty()) return -1;
   const int primary = PRIMARYLANGID(language);
   const int sub = SUBLANGID(language);
@@ -130,6 +136,7 @@ int ChooseLanguageEntry(const std::vector<CLanguageEntry>& entries, LANGID langu
 }
 
 std::wstring ChooseResourceLibrary(const std::wstring& modelDataFile, LANGID language) {
+  CTraceScope trace(L"ChooseResourceLibrary");
   std::vector<CLanguageEntry> entries = ReadLanguageEntries(modelDataFile);
   const std::wstring dir = DirectoryOf(modelDataFile);
   auto existing = [&](const CLanguageEntry& entry) -> std::wstring {
@@ -153,6 +160,7 @@ std::wstring ChooseResourceLibrary(const std::wstring& modelDataFile, LANGID lan
 
 std::wstring GetResourceLibraryPath(const std::wstring& driverName, const std::wstring& modelId,
                                     const std::wstring& printerName, LANGID language) {
+  CTraceScope trace(L"GetResourceLibraryPath");
   std::wstring dataFile = GetModelDataFile(driverName, modelId, printerName);
   if (dataFile.empty()) return {};
   std::wstring name = ChooseResourceLibrary(dataFile, language);

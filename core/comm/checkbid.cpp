@@ -34,6 +34,7 @@ bool AllowMonitoringValue(const wchar_t* keyPath, CTraceScope& trace) {
 }  // namespace
 
 CCheckBid::CCheckBid(const wchar_t* driverName, const wchar_t* printerName) {
+  CTraceScope trace(L"CCheckBid::CCheckBid");
   JudgementBiDirectionalModule(driverName, printerName);
 }
 

@@ -30,6 +30,7 @@ CQvApi::CQvApi() {
 }
 
 CQvApi::~CQvApi() {
+  CTraceScope trace(L"CQvApi::~CQvApi");
   if (m_pQvApiBase == nullptr) return;
   CQvApiBase& base = *m_pQvApiBase;
   AcquireSRWLockExclusive(&base.m_lifeLock);
@@ -45,7 +46,11 @@ int CQvApi::QvCloseChannel(int handle) {
 }
 
 int CQvApi::QvGetStatus(int handle, BYTE* buffer, int* size) {
-  if (m_pQvApiBase == nullptr) return kQvNotBound;
+  CTraceScope trace(L"CQvApi::QvGetStatus");
+  if (m_pQvApiBase == nullptr) {
+    trace.Write(L"Error : not bound\n");
+    return kQvNotBound;
+  }
   return m_pQvApiBase->CallQvGetStatus(handle, buffer, size);
 }
 
@@ -69,6 +74,7 @@ int CQvApi::QvReceiveCancel(int handle) {
 }
 
 const std::wstring& CQvApi::QvGetDeviceID(int nameKind, const wchar_t* name) {
+  CTraceScope trace(L"CQvApi::QvGetDeviceID");
   if (name == nullptr || m_pQvApiBase == nullptr)
     m_szDeviceID.clear();
   else

@@ -74,12 +74,13 @@ CQvApiBase::~CQvApiBase() {
 }
 
 int CQvApiBase::Initialize() {
+  CTraceScope trace(L"CQvApiBase::Initialize");
   CLifeLock life(m_lifeLock);
   return InitializeLocked();
 }
 
 int CQvApiBase::InitializeLocked() {
-  CTraceScope trace(L"CQvApiBase::Initialize");
+  CTraceScope trace(L"CQvApiBase::InitializeLocked");
   if (!m_CsQvGetAvailableChannel.IsInitialized() || !m_CsQvGetDeviceID.IsInitialized()) {
     trace.Write(L"Error : locks not set up\n");
     return 0;
@@ -164,6 +165,7 @@ void CQvApiBase::RemoveUserLocked() {
 }
 
 int CQvApiBase::AddHold() {
+  CTraceScope trace(L"CQvApiBase::AddHold");
   CLifeLock life(m_lifeLock);
   AddUserLocked();
   if (!IsEnabled()) InitializeLocked();
@@ -171,19 +173,21 @@ int CQvApiBase::AddHold() {
 }
 
 void CQvApiBase::ReleaseHold() {
+  CTraceScope trace(L"CQvApiBase::ReleaseHold");
   CLifeLock life(m_lifeLock);
   RemoveUserLocked();
   DestroyLocked();
 }
 
 void CQvApiBase::Destroy() {
+  CTraceScope trace(L"CQvApiBase::Destroy");
   CLifeLock life(m_lifeLock);
   DestroyLocked();
 }
 
 void CQvApiBase::DestroyLocked() {
   if (m_nUserCount.load() > 0) return;
-  CTraceScope trace(L"CQvApiBase::Destroy");
+  CTraceScope trace(L"CQvApiBase::DestroyLocked");
   if (m_CsQvGetAvailableChannel.IsInitialized()) {
     CQvLockHolder hold(m_CsQvGetAvailableChannel);
     m_channelList.clear();
@@ -315,6 +319,7 @@ std::wstring CQvApiBase::QvGetDeviceID(int nameKind, const wchar_t* name) {
 }
 
 int CQvApiBase::GetDeviceIDResult() {
+  CTraceScope trace(L"CQvApiBase::GetDeviceIDResult");
   if (!m_CsQvGetDeviceID.IsInitialized()) return m_nDeviceIdResult;
   CQvLockHolder hold(m_CsQvGetDeviceID);
   return m_nDeviceIdResult;

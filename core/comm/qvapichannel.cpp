@@ -26,9 +26,13 @@ CQvApiChannel::~CQvApiChannel() {
 }
 
 int CQvApiChannel::QvGetAvailableChannel() {
+  CTraceScope trace(L"CQvApiChannel::QvGetAvailableChannel");
   m_pChannelList = nullptr;
   m_nChannelCount = -1;
-  if (!m_bHasName || m_pQvApiBase == nullptr) return -1;
+  if (!m_bHasName || m_pQvApiBase == nullptr) {
+    trace.Write(L"Error : no name or no binding\n");
+    return -1;
+  }
   const BYTE* entries = nullptr;
   int count = m_pQvApiBase->QvGetAvailableChannel(m_nNameKind, m_szName.c_str(), &entries);
   if (count > 0 && entries != nullptr) {
@@ -39,6 +43,7 @@ int CQvApiChannel::QvGetAvailableChannel() {
 }
 
 bool CQvApiChannel::GetChannelEntry(int index, qvapi::ChannelEntry& entry) const {
+  CTraceScope trace(L"CQvApiChannel::GetChannelEntry");
   if (m_pChannelList == nullptr || index < 0 || index >= m_nChannelCount) return false;
   memcpy(&entry, m_pChannelList + static_cast<size_t>(index) * sizeof(entry), sizeof(entry));
   return true;
@@ -80,18 +85,26 @@ int CQvApiChannel::SelectChannel(DWORD channel, WORD modeMask) {
 }
 
 DWORD CQvApiChannel::EnumStatusChannel(int index) {
+  CTraceScope trace(L"CQvApiChannel::EnumStatusChannel");
   constexpr int kRows = static_cast<int>(sizeof(StatusChannelTable) / sizeof(StatusChannelTable[0]));
   if (index < 0 || index >= kRows) return 0;
   return StatusChannelTable[index].channel;
 }
 
 DWORD CQvApiChannel::SelectStatusChannel() {
+  CTraceScope trace(L"CQvApiChannel::SelectStatusChannel");
   for (int index = 0;; ++index) {
     DWORD channel = EnumStatusChannel(index);
-    if (channel == 0) return 0;
+    if (channel == 0) {
+      trace.Write(L"Error : no status channel selected\n");
+      return 0;
+    }
     int result = SelectChannel(channel, qvapi::kModeStatus);
     if (result == 1) return channel;
-    if (result < 0) return 0;  // no list, or a channel already open
+    if (result < 0) {  // no list, or a channel already open
+      trace.Write(L"Error : SelectChannel %d\n", result);
+      return 0;
+    }
   }
 }
 
@@ -107,11 +120,13 @@ int CQvApiChannel::OpenChannel() {
 }
 
 void CQvApiChannel::CloseChannel() {
+  CTraceScope trace(L"CQvApiChannel::CloseChannel");
   if (IsChannelOpen()) QvCloseChannel(m_nChannelHandle);
   m_nChannelHandle = -1;
 }
 
 int CQvApiChannel::DetachChannel() {
+  CTraceScope trace(L"CQvApiChannel::DetachChannel");
   int handle = IsChannelOpen() ? m_nChannelHandle : -1;
   m_nChannelHandle = -1;
   return handle;

@@ -35,7 +35,10 @@ int CQvApiEx::CommonQVSend(const BYTE* data, int length, std::vector<BYTE>& repl
     return qvcmd::kChannelNotOpen;
   }
   PFN_QvSend send = QvSendEntry();
-  if (send == nullptr) return qvcmd::kNoEntryPoint;
+  if (send == nullptr) {
+    trace.Write(L"Error : no QvSend entry point\n");
+    return qvcmd::kNoEntryPoint;
+  }
   trace.Dump(data, length, L"Send_Data:");
   const int result = QvGuardedCall(trace, L"QvSend", [&] { return send(handle, data, length); });
   if (result < 0) {
@@ -46,20 +49,28 @@ int CQvApiEx::CommonQVSend(const BYTE* data, int length, std::vector<BYTE>& repl
 }
 
 int CQvApiEx::GetPrinterReply(std::vector<BYTE>& reply) {
+  CTraceScope trace(L"CQvApiEx::GetPrinterReply");
   return ReceiveReply(qvcmd::kReplyTimeoutMs, reply);
 }
 
 int CQvApiEx::GetCsicReplacementReset(std::vector<BYTE>& reply) {
+  CTraceScope trace(L"CQvApiEx::GetCsicReplacementReset");
   return CommonQVSend(prncmd::kCsicReplacementReset, sizeof(prncmd::kCsicReplacementReset), reply);
 }
 
 int CQvApiEx::ReceiveReply(int timeoutMs, std::vector<BYTE>& reply) {
-  CTraceScope trace(L"CQvApiEx::GetPrinterReply");
+  CTraceScope trace(L"CQvApiEx::ReceiveReply");
   reply.clear();
   const int handle = QvChannelHandle();
-  if (handle <= 0) return qvcmd::kChannelNotOpen;
+  if (handle <= 0) {
+    trace.Write(L"Error : channel is not open (%d)\n", handle);
+    return qvcmd::kChannelNotOpen;
+  }
   PFN_QvReceive receive = QvReceiveEntry();
-  if (receive == nullptr) return qvcmd::kNoEntryPoint;
+  if (receive == nullptr) {
+    trace.Write(L"Error : no QvReceive entry point\n");
+    return qvcmd::kNoEntryPoint;
+  }
 
   int size = 0;
   int result = QvGuardedCall(trace, L"QvReceive(1st)", [&] { return receive(handle, nullptr, &size, timeoutMs); });
@@ -121,12 +132,14 @@ std::optional<prncmd::SnmpEnterprise> SnmpEnterpriseFromSetting(DWORD value) {
 
 std::optional<prncmd::SnmpEnterprise> ReadSnmpEnterprise(const std::wstring& driverName,
                                                          const std::wstring& printerName) {
+  CTraceScope trace(L"ReadSnmpEnterprise");
   return SnmpEnterpriseFromSetting(GetDriverDword(qvcmd::kSnmpEnterpriseValue, driverName, printerName));
 }
 
 // ---- CQvApiEx2 -----------------------------------------------------------------
 
 bool CQvApiEx2::LoadSnmpEnterprise(const std::wstring& driverName, const std::wstring& printerName) {
+  CTraceScope trace(L"CQvApiEx2::LoadSnmpEnterprise");
   m_snmpEnterprise = ReadSnmpEnterprise(driverName, printerName);
   return m_snmpEnterprise.has_value();
 }
@@ -136,12 +149,13 @@ bool CQvApiEx2::IsSnmpFramedChannel() const {
 }
 
 int CQvApiEx2::GetPrinterReply(std::vector<BYTE>& reply) {
+  CTraceScope trace(L"CQvApiEx2::GetPrinterReply");
   if (IsNetworkChannel()) return GetSnmpReply(reply);
   return CQvApiEx::GetPrinterReply(reply);
 }
 
 int CQvApiEx2::GetSnmpReply(std::vector<BYTE>& reply) {
-  CTraceScope trace(L"CQvApiEx2::GetPrinterReply");
+  CTraceScope trace(L"CQvApiEx2::GetSnmpReply");
   std::vector<BYTE> packet;
   const int result = ReceiveReply(qvcmd::kSnmpReplyTimeoutMs, packet);
   reply.clear();
@@ -225,7 +239,7 @@ int CQvApiEx2::CheckPrintServer() {
 }
 
 int CQvApiEx2::Frame(const BYTE* command, int m, prncmd::CommandBuffer& out) {
-  CTraceScope trace(L"CQvApiEx2::MakeSnmpPacket");
+  CTraceScope trace(L"CQvApiEx2::Frame");
   out.fill(0);
   if (!m_snmpEnterprise) {
     trace.Write(L"No enterprise number (%ls): no SNMP-framed command\n", qvcmd::kSnmpEnterpriseValue);
@@ -238,13 +252,18 @@ int CQvApiEx2::Frame(const BYTE* command, int m, prncmd::CommandBuffer& out) {
 }
 
 int CQvApiEx2::MakeSnmpPacket(const BYTE* command, int m, prncmd::CommandBuffer& out) {
+  CTraceScope trace(L"CQvApiEx2::MakeSnmpPacket");
   return Frame(command, m, out);
 }
 
 int CQvApiEx2::BuildLocalRJcommand(DWORD jobId, BYTE nameType, const BYTE* table, int n,
                                    prncmd::CommandBuffer& out) {
+  CTraceScope trace(L"CQvApiEx2::BuildLocalRJcommand");
   out.fill(0);
-  if (!ValidTable(table, n)) return 0;
+  if (!ValidTable(table, n)) {
+    trace.Write(L"Error : job name table of %d bytes refused\n", n);
+    return 0;
+  }
   return static_cast<int>(prncmd::BuildLocalRJcommand(jobId, nameType, table, static_cast<size_t>(n), out));
 }
 
@@ -291,8 +310,12 @@ int CQvApiEx2::MakeResetRJRequest(DWORD jobId, BYTE nameType, const BYTE* table,
 }
 
 int CQvApiEx2::MakeCartridgeInfoRequest(int index, prncmd::CommandBuffer& out) {
+  CTraceScope trace(L"CQvApiEx2::MakeCartridgeInfoRequest");
   out.fill(0);
-  if (index != 0 && index != 1) return 0;
+  if (index != 0 && index != 1) {
+    trace.Write(L"Error : no cartridge information request %d\n", index);
+    return 0;
+  }
   const uint8_t* command = index == 0 ? prncmd::kCartridgeInfo0 : prncmd::kCartridgeInfo1;
   const int length = static_cast<int>(sizeof(prncmd::kCartridgeInfo0));
   if (IsSnmpFramedChannel()) return Frame(command, length, out);
@@ -300,6 +323,7 @@ int CQvApiEx2::MakeCartridgeInfoRequest(int index, prncmd::CommandBuffer& out) {
 }
 
 int CQvApiEx2::MakeCsicReplacementResetRequest(prncmd::CommandBuffer& out) {
+  CTraceScope trace(L"CQvApiEx2::MakeCsicReplacementResetRequest");
   const int length = static_cast<int>(sizeof(prncmd::kCsicReplacementReset));
   if (IsSnmpFramedChannel()) return Frame(prncmd::kCsicReplacementReset, length, out);
   return Copy(prncmd::kCsicReplacementReset, static_cast<size_t>(length), out);

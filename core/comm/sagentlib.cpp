@@ -36,6 +36,7 @@ bool CSAgentLibrary::Load(const std::wstring& path) {
 }
 
 void CSAgentLibrary::Unload() {
+  CTraceScope trace(L"CSAgentLibrary::Unload");
   m_pfnInstallSAgent = nullptr;
   m_pfnStartSAgent = nullptr;
   m_pfnCheckSAgent = nullptr;
@@ -44,25 +45,57 @@ void CSAgentLibrary::Unload() {
 }
 
 int CSAgentLibrary::InstallSAgent(const std::wstring& driverName) {
+  CTraceScope trace(L"CSAgentLibrary::InstallSAgent");
   std::string ansi;
-  if (!IsLoaded() || !DriverNameToAnsi(driverName, ansi)) return -1;
+  if (!IsLoaded()) {
+    trace.Write(L"Error : agent control library not loaded\n");
+    return -1;
+  }
+  if (!DriverNameToAnsi(driverName, ansi)) {
+    trace.Write(L"Error : WideCharToMultiByte %lu\n", static_cast<unsigned long>(GetLastError()));
+    return -1;
+  }
   return m_pfnInstallSAgent(ansi.c_str());
 }
 
 int CSAgentLibrary::StartSAgent(const std::wstring& driverName, int start) {
+  CTraceScope trace(L"CSAgentLibrary::StartSAgent");
   std::string ansi;
-  if (!IsLoaded() || !DriverNameToAnsi(driverName, ansi)) return -1;
+  if (!IsLoaded()) {
+    trace.Write(L"Error : agent control library not loaded\n");
+    return -1;
+  }
+  if (!DriverNameToAnsi(driverName, ansi)) {
+    trace.Write(L"Error : WideCharToMultiByte %lu\n", static_cast<unsigned long>(GetLastError()));
+    return -1;
+  }
   return m_pfnStartSAgent(ansi.c_str(), start);
 }
 
 int CSAgentLibrary::CheckSAgent(const std::wstring& driverName, int* state) {
+  CTraceScope trace(L"CSAgentLibrary::CheckSAgent");
   std::string ansi;
-  if (!IsLoaded() || !DriverNameToAnsi(driverName, ansi)) return -1;
+  if (!IsLoaded()) {
+    trace.Write(L"Error : agent control library not loaded\n");
+    return -1;
+  }
+  if (!DriverNameToAnsi(driverName, ansi)) {
+    trace.Write(L"Error : WideCharToMultiByte %lu\n", static_cast<unsigned long>(GetLastError()));
+    return -1;
+  }
   return m_pfnCheckSAgent(ansi.c_str(), state);
 }
 
 int CSAgentLibrary::UninstallSAgent(const std::wstring& driverName) {
+  CTraceScope trace(L"CSAgentLibrary::UninstallSAgent");
   std::string ansi;
-  if (!IsLoaded() || !DriverNameToAnsi(driverName, ansi)) return -1;
+  if (!IsLoaded()) {
+    trace.Write(L"Error : agent control library not loaded\n");
+    return -1;
+  }
+  if (!DriverNameToAnsi(driverName, ansi)) {
+    trace.Write(L"Error : WideCharToMultiByte %lu\n", static_cast<unsigned long>(GetLastError()));
+    return -1;
+  }
   return m_pfnUninstallSAgent(ansi.c_str());
 }

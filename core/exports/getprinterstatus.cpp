@@ -19,8 +19,12 @@ const wchar_t kGeneration4Library[] = L"QVAPI4.DLL";
 // The model named by a device ID: the text after "MDL:" up to the next ";".
 // Without "MDL:" there is no model; without a ";" after it, the model is empty.
 bool ModelFromDeviceId(const std::wstring& deviceId, std::wstring& model) {
+  CTraceScope trace(L"ModelFromDeviceId");
   size_t start = deviceId.find(L"MDL:");
-  if (start == std::wstring::npos) return false;
+  if (start == std::wstring::npos) {
+    trace.Write(L"Error : no MDL: in the device ID\n");
+    return false;
+  }
   start += 4;
   size_t end = deviceId.find(L';', start);
   model = end == std::wstring::npos ? std::wstring() : deviceId.substr(start, end - start);
@@ -139,10 +143,13 @@ bool CGetPrinterStatus::SetQvapiFunc(HMODULE hModule) {
 }
 
 bool CGetPrinterStatus::ToAnsiName(std::string& ansiName) const {
+  CTraceScope trace(L"CGetPrinterStatus::ToAnsiName");
   size_t length = wcslen(m_pszPrinterName);
   ansiName.assign(length * 2 + 1, '\0');
   int written = WideCharToMultiByte(CP_ACP, 0, m_pszPrinterName, static_cast<int>(length), ansiName.data(),
                                     static_cast<int>(length * 2), nullptr, nullptr);
+  if (written <= 0)
+    trace.Write(L"Error : WideCharToMultiByte %lu\n", static_cast<unsigned long>(GetLastError()));
   return written > 0;
 }
 
@@ -277,11 +284,15 @@ void CGetPrinterStatus::EndProc(HMODULE hModule, int channelHandle) {
 }
 
 int CGetPrinterStatus::CheckOSVersion() {
+  CTraceScope trace(L"CGetPrinterStatus::CheckOSVersion");
   OSVERSIONINFOW info = {};
   info.dwOSVersionInfoSize = sizeof(info);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  if (!GetVersionExW(&info)) return kOsOther;
+  if (!GetVersionExW(&info)) {
+    trace.Write(L"Error : GetVersionExW %lu\n", static_cast<unsigned long>(GetLastError()));
+    return kOsOther;
+  }
 #pragma GCC diagnostic pop
   if (info.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS) {
     if (info.dwMinorVersion != 0) return kOsWin98;

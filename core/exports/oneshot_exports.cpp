@@ -18,6 +18,7 @@ struct StatusThreadArgs {
 };
 
 unsigned __stdcall StatusThreadProc(void* param) {
+  CTraceScope trace(L"StatusThreadProc");
   auto* args = static_cast<StatusThreadArgs*>(param);
   CGetPrinterStatus query;
   args->result = query.ProcMain(args->printerName, args->phStatus);
