@@ -2,6 +2,8 @@
 //   decode_bench [ROUNDS]
 #include <windows.h>
 
+#include "benchclock.h"
+
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -23,11 +25,6 @@ std::vector<uint8_t> Hex(const char* text) {
 
 std::vector<uint8_t> Text(const char* text) { return std::vector<uint8_t>(text, text + strlen(text)); }
 
-double Seconds(LARGE_INTEGER start, LARGE_INTEGER end) {
-  LARGE_INTEGER frequency;
-  QueryPerformanceFrequency(&frequency);
-  return static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 }  // namespace
 

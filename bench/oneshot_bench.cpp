@@ -3,19 +3,11 @@
 //   oneshot_bench [PRINTER] [ROUNDS]
 #include <windows.h>
 
+#include "benchclock.h"
+
 #include <cstdio>
 #include <cwchar>
 #include <string>
-
-namespace {
-
-double Seconds(LARGE_INTEGER start, LARGE_INTEGER end) {
-  LARGE_INTEGER frequency;
-  QueryPerformanceFrequency(&frequency);
-  return static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-}  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   std::wstring printer = argc > 1 ? argv[1] : L"Sample Inkjet Local";
