@@ -327,9 +327,9 @@ TEST_F(MonitorKeyTest, ProcessesCreatingAtOnceGetOneEntryPerPrinter) {
     std::wstring out;
     PROCESS_INFORMATION pi{};
     std::wstring path;
-  } children[] = {{PrinterName(2), dir.File(L"out0.txt")},
-                  {PrinterName(3), dir.File(L"out1.txt")},
-                  {PrinterName(3), dir.File(L"out2.txt")}};
+  } children[] = {{PrinterName(2), dir.File(L"out0.txt"), {}, {}},
+                  {PrinterName(3), dir.File(L"out1.txt"), {}, {}},
+                  {PrinterName(3), dir.File(L"out2.txt"), {}, {}}};
   for (Child& child : children) {
     std::wstring cmd = L"\"" + sfs::ProgramFolder() + L"sfs_child.exe\" \"" + child.printer + L"\" \"" +
                        sfs::kDriver + L"\" \"" + sfs::kPort + L"\" \"" + sfs::kModel + L"\" \"" + child.out + L"\"";
