@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/comm/qvapi_contract.h"
+#include "core/comm/qvname.h"
 
 // A critical section that remembers whether it could be set up.
 class CQvLock {
@@ -53,10 +54,6 @@ class CQvLockHolder {
 // Result of a call whose entry point is not bound (or without a binding).
 inline constexpr int kQvNotBound = -15;
 
-// UTF-16 name as the library takes it: ANSI code page, zero-filled buffer of
-// twice the name's length plus one bytes. False (with the system error in
-// the log) when the name is empty or does not convert.
-bool QvNameToAnsi(const wchar_t* name, std::string& ansi);
 
 class CQvApi;
 

@@ -1,18 +1,8 @@
 #include "core/comm/sagentlib.h"
 
+#include "core/comm/qvname.h"
 #include "core/comm/safeload.h"
 #include "foundation/diaglog.h"
-
-namespace {
-
-bool DriverNameToAnsi(const std::wstring& name, std::string& ansi) {
-  ansi.assign(name.size() * 2 + 1, '\0');
-  if (name.empty()) return true;
-  return WideCharToMultiByte(CP_ACP, 0, name.c_str(), static_cast<int>(name.size()), ansi.data(),
-                             static_cast<int>(name.size() * 2), nullptr, nullptr) > 0;
-}
-
-}  // namespace
 
 bool CSAgentLibrary::Load(const std::wstring& path) {
   CTraceScope trace(L"CSAgentLibrary::Load");
@@ -44,58 +34,41 @@ void CSAgentLibrary::Unload() {
   m_module.Reset();
 }
 
+// The library must be loaded and the driver name convert to the ANSI code
+// page (an empty name passes as empty text).
+bool CSAgentLibrary::PrepareCall(CTraceScope& trace, const std::wstring& driverName, std::string& ansi) const {
+  ansi.clear();
+  if (!IsLoaded()) {
+    trace.Write(L"Error : agent control library not loaded\n");
+    return false;
+  }
+  return driverName.empty() || QvNameToAnsi(driverName.c_str(), ansi);
+}
+
 int CSAgentLibrary::InstallSAgent(const std::wstring& driverName) {
   CTraceScope trace(L"CSAgentLibrary::InstallSAgent");
   std::string ansi;
-  if (!IsLoaded()) {
-    trace.Write(L"Error : agent control library not loaded\n");
-    return -1;
-  }
-  if (!DriverNameToAnsi(driverName, ansi)) {
-    trace.Write(L"Error : WideCharToMultiByte %lu\n", static_cast<unsigned long>(GetLastError()));
-    return -1;
-  }
+  if (!PrepareCall(trace, driverName, ansi)) return -1;
   return m_pfnInstallSAgent(ansi.c_str());
 }
 
 int CSAgentLibrary::StartSAgent(const std::wstring& driverName, int start) {
   CTraceScope trace(L"CSAgentLibrary::StartSAgent");
   std::string ansi;
-  if (!IsLoaded()) {
-    trace.Write(L"Error : agent control library not loaded\n");
-    return -1;
-  }
-  if (!DriverNameToAnsi(driverName, ansi)) {
-    trace.Write(L"Error : WideCharToMultiByte %lu\n", static_cast<unsigned long>(GetLastError()));
-    return -1;
-  }
+  if (!PrepareCall(trace, driverName, ansi)) return -1;
   return m_pfnStartSAgent(ansi.c_str(), start);
 }
 
 int CSAgentLibrary::CheckSAgent(const std::wstring& driverName, int* state) {
   CTraceScope trace(L"CSAgentLibrary::CheckSAgent");
   std::string ansi;
-  if (!IsLoaded()) {
-    trace.Write(L"Error : agent control library not loaded\n");
-    return -1;
-  }
-  if (!DriverNameToAnsi(driverName, ansi)) {
-    trace.Write(L"Error : WideCharToMultiByte %lu\n", static_cast<unsigned long>(GetLastError()));
-    return -1;
-  }
+  if (!PrepareCall(trace, driverName, ansi)) return -1;
   return m_pfnCheckSAgent(ansi.c_str(), state);
 }
 
 int CSAgentLibrary::UninstallSAgent(const std::wstring& driverName) {
   CTraceScope trace(L"CSAgentLibrary::UninstallSAgent");
   std::string ansi;
-  if (!IsLoaded()) {
-    trace.Write(L"Error : agent control library not loaded\n");
-    return -1;
-  }
-  if (!DriverNameToAnsi(driverName, ansi)) {
-    trace.Write(L"Error : WideCharToMultiByte %lu\n", static_cast<unsigned long>(GetLastError()));
-    return -1;
-  }
+  if (!PrepareCall(trace, driverName, ansi)) return -1;
   return m_pfnUninstallSAgent(ansi.c_str());
 }

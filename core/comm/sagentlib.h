@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "foundation/diaglog.h"
+
 #include "core/comm/sagent_contract.h"
 #include "foundation/scopedwin.h"
 
@@ -34,6 +36,8 @@ class CSAgentLibrary {
   int UninstallSAgent(const std::wstring& driverName);
 
  private:
+  bool PrepareCall(CTraceScope& trace, const std::wstring& driverName, std::string& ansi) const;
+
   CScopedModule m_module;
   PFN_InstallSAgent m_pfnInstallSAgent = nullptr;
   PFN_StartSAgent m_pfnStartSAgent = nullptr;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/comm/qvguard.h"
+#include "core/comm/qvname.h"
 #include "core/comm/safeload.h"
 #include "core/status/statustables.h"
 #include "foundation/datreader.h"
@@ -142,17 +143,6 @@ bool CGetPrinterStatus::SetQvapiFunc(HMODULE hModule) {
          bind(m_pfnQvGetDeviceID, "QvGetDeviceID");
 }
 
-bool CGetPrinterStatus::ToAnsiName(std::string& ansiName) const {
-  CTraceScope trace(L"CGetPrinterStatus::ToAnsiName");
-  size_t length = wcslen(m_pszPrinterName);
-  ansiName.assign(length * 2 + 1, '\0');
-  int written = WideCharToMultiByte(CP_ACP, 0, m_pszPrinterName, static_cast<int>(length), ansiName.data(),
-                                    static_cast<int>(length * 2), nullptr, nullptr);
-  if (written <= 0)
-    trace.Write(L"Error : WideCharToMultiByte %lu\n", static_cast<unsigned long>(GetLastError()));
-  return written > 0;
-}
-
 LONG CGetPrinterStatus::GetStmDrvRegData(const wchar_t* printerName, const wchar_t* valueName, std::wstring& value) {
   CTraceScope trace(L"CGetPrinterStatus::GetStmDrvRegData");
   value.clear();
@@ -169,7 +159,7 @@ LONG CGetPrinterStatus::GetStmDrvRegData(const wchar_t* printerName, const wchar
 LONG CGetPrinterStatus::CheckModelID() {
   CTraceScope trace(L"CGetPrinterStatus::CheckModelID");
   std::string ansiName;
-  if (!ToAnsiName(ansiName)) return oneshot::kOutOfMemory;
+  if (!QvNameToAnsi(m_pszPrinterName, ansiName)) return oneshot::kOutOfMemory;
 
   std::wstring modelId;
   LONG result = GetStmDrvRegData(m_pszPrinterName, L"ModelID", modelId);
@@ -213,7 +203,7 @@ LONG CGetPrinterStatus::CheckModelID() {
 LONG CGetPrinterStatus::SelectChannel() {
   CTraceScope trace(L"CGetPrinterStatus::SelectChannel");
   std::string ansiName;
-  if (!ToAnsiName(ansiName)) return oneshot::kOutOfMemory;
+  if (!QvNameToAnsi(m_pszPrinterName, ansiName)) return oneshot::kOutOfMemory;
 
   int size = 0;
   int result = QvGuardedCall(trace, L"QvGetAvailableChannel(1st)", [&] {

@@ -42,7 +42,6 @@ class CGetPrinterStatus {
   LONG SelectChannel();
   LONG GetPrnStatus(int channelHandle, HGLOBAL* phStatus);
   void EndProc(HMODULE hModule, int channelHandle);
-  bool ToAnsiName(std::string& ansiName) const;
 
   // The seven library entry points, in binding order.
   PFN_QvInitialize m_pfnQvInitialize = nullptr;
