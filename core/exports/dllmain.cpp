@@ -4,6 +4,7 @@
 // registry, no waits here.
 #include <windows.h>
 
+#include "core/exports/monitorbuffer.h"
 #include "foundation/baseinfo.h"
 
 BOOL WINAPI DllMain(HINSTANCE hInstance, DWORD reason, LPVOID reserved) {
@@ -20,7 +21,13 @@ BOOL WINAPI DllMain(HINSTANCE hInstance, DWORD reason, LPVOID reserved) {
     case DLL_PROCESS_DETACH:
       // At process exit (reserved not null) the system reclaims everything,
       // and other modules may already be gone: leave them alone.
-      if (reserved == nullptr) BaseInfo().ReleaseOwnedHandles();
+      if (reserved == nullptr) {
+        BaseInfo().ReleaseOwnedHandles();
+        // A driver that unloads without PrMonitoringEnd: the record goes;
+        // its channel went with the library.
+        delete BaseInfo().m_pMonitorBuffer;
+        BaseInfo().m_pMonitorBuffer = nullptr;
+      }
       break;
     default:
       break;

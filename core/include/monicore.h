@@ -26,3 +26,33 @@ MONICORE_API LONG WINAPI PrSetRegDefaultValue(LPCWSTR pszPrinterName, LPCWSTR ps
 // served, 1 otherwise.
 MONICORE_API LONG WINAPI PrReleaseRegistry(LPCWSTR pszPrinterName, LPCWSTR pszDriverName, LPCWSTR pszPortName,
                                            LPCWSTR pszModelID);
+
+// Monitoring while the driver prints, called in this order from one thread:
+// PrMonitoringStart, PrGetChannel, optionally PrCheckModelID and
+// PrGetTimerValue, PrGetStatus on the driver's timer, PrMonitoringEnd.
+//
+// Starts monitoring for the printer (or the port, when the printer name is
+// empty) and holds the bidirectional library until PrMonitoringEnd. With a
+// job information block that describes a job printed to a file port, a
+// progress meter follows that job instead and monitoring is not started.
+// 0 started; 1 not.
+MONICORE_API LONG WINAPI PrMonitoringStart(HWND hMonitorWnd, LPCWSTR pszPrinterName, LPCWSTR pszDriverName,
+                                           LPCWSTR pszPortName, LPCWSTR pszModelID, LPCWSTR pszModelDataFile,
+                                           LPCWSTR pszResourceDll, const void* pJobInfoBlock);
+// Opens the printer's first status channel. 0 opened (its number written);
+// 1 not (0 written).
+MONICORE_API LONG WINAPI PrGetChannel(DWORD* pdwChannel);
+// 1 the connected printer is the record's model (letter case aside); 2 it
+// is another model; 0 cannot tell.
+MONICORE_API LONG WINAPI PrCheckModelID(void);
+// Polling interval from the driver's settings (or its resource library);
+// *pdwNetwork tells whether the channel is a remote one. -1 on failure.
+MONICORE_API LONG WINAPI PrGetTimerValue(DWORD dwChannel, DWORD* pdwNetwork);
+// One status poll: stores the reply in the printer's monitoring key and
+// tells whether to pop up the status window and play a sound. 1 outputs
+// valid; 0 the printer had no status yet; -1 failure.
+MONICORE_API LONG WINAPI PrGetStatus(LONG lErrorSwitch, DWORD* pdwPopup, DWORD* pdwSound, DWORD* pdwPrinting,
+                                     LONG* plStatusNo, LONG* plSimpleStatusNo);
+// Closes the channel and lets go of the library. 0 ended; 1 the library is
+// not available.
+MONICORE_API LONG WINAPI PrMonitoringEnd(void);

@@ -117,14 +117,19 @@ int CProgressMeter::Initialize(const wchar_t* printerName, const wchar_t* portNa
   return 1;
 }
 
-void CProgressMeter::Destroy() {
-  CTraceScope trace(L"CProgressMeter::Destroy");
-  SetStopFlag(true);
+void CProgressMeter::WaitForWorker() {
+  CTraceScope trace(L"CProgressMeter::WaitForWorker");
   if (m_hThread) {
     WaitForSingleObject(m_hThread, INFINITE);
     CloseHandle(m_hThread);
     m_hThread = nullptr;
   }
+}
+
+void CProgressMeter::Destroy() {
+  CTraceScope trace(L"CProgressMeter::Destroy");
+  SetStopFlag(true);
+  WaitForWorker();
 }
 
 bool CProgressMeter::AddPMJob(DWORD jobId, DWORD option) {

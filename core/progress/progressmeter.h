@@ -45,6 +45,9 @@ class CProgressMeter {
   int Initialize(const wchar_t* printerName, const wchar_t* portName);
   // Sets the process-wide stop flag, waits for the worker and closes it.
   void Destroy();
+  // Waits for a worker to end by itself (its job list ran empty) and closes
+  // it, leaving the stop flag alone for the process's other meters.
+  void WaitForWorker();
 
   // False when the job is listed already. Starts a worker when the list was
   // empty and no worker is following jobs.

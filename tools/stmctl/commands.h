@@ -5,7 +5,9 @@
 int CmdQuery(int argc, wchar_t** argv);
 int CmdDecode(int argc, wchar_t** argv);
 int CmdRegDefault(int argc, wchar_t** argv);
+int CmdSend(int argc, wchar_t** argv);
 int CmdCmdLine(int argc, wchar_t** argv);
+int CmdMonitor(int argc, wchar_t** argv);
 
 int Usage();
 int Fail(const std::wstring& message);

@@ -13,8 +13,12 @@ int Usage() {
       "  decode HEX [--channel N] [--network] [--printer P]  decode and classify a reply without printer I/O;\n"
       "                    with P, take the ink count, cartridge names and texts of that printer's driver\n"
       "  regdefault PRINTER  write the defaults of the printer's monitoring key (PrSetRegDefaultValue)\n"
+      "  send PRINTER COMMAND [--job ID --name-type T --name TEXT]  one printer command (status, pj, pe,\n"
+      "                    rs, ii0, ii1, ex, rj) through a command channel, and the reply\n"
       "  cmdline TEXT      parse TEXT as a command line, print the option record\n"
-      "  cmdline --file F  parse the command file F (left in place)\n",
+      "  cmdline --file F  parse the command file F (left in place)\n"
+      "  monitor PRINTER [--polls N] [--error-switch 0|1] [--interval-ms MS]\n"
+      "                    the driver's monitoring sequence, one JSON line per step\n",
       stderr);
   return 2;
 }
@@ -36,6 +40,8 @@ int wmain(int argc, wchar_t** argv) {
   if (wcscmp(command, L"query") == 0) return CmdQuery(argc - 2, argv + 2);
   if (wcscmp(command, L"decode") == 0) return CmdDecode(argc - 2, argv + 2);
   if (wcscmp(command, L"regdefault") == 0) return CmdRegDefault(argc - 2, argv + 2);
+  if (wcscmp(command, L"send") == 0) return CmdSend(argc - 2, argv + 2);
   if (wcscmp(command, L"cmdline") == 0) return CmdCmdLine(argc - 2, argv + 2);
+  if (wcscmp(command, L"monitor") == 0) return CmdMonitor(argc - 2, argv + 2);
   return Usage();
 }

@@ -14,6 +14,12 @@ CMonicoreApi::CMonicoreApi() {
   bind(PrGetPrinterStatus2, "PrGetPrinterStatus2");
   bind(PrReleasePrinterStatus, "PrReleasePrinterStatus");
   bind(PrSetRegDefaultValue, "PrSetRegDefaultValue");
+  bind(PrMonitoringStart, "PrMonitoringStart");
+  bind(PrGetChannel, "PrGetChannel");
+  bind(PrCheckModelID, "PrCheckModelID");
+  bind(PrGetTimerValue, "PrGetTimerValue");
+  bind(PrGetStatus, "PrGetStatus");
+  bind(PrMonitoringEnd, "PrMonitoringEnd");
 }
 
 CMonicoreApi::~CMonicoreApi() {

@@ -10,6 +10,12 @@ class CMonicoreApi {
   using PrGetPrinterStatus2Fn = LONG(WINAPI*)(LPCWSTR, HGLOBAL*, BYTE*);
   using PrReleasePrinterStatusFn = void(WINAPI*)(HGLOBAL);
   using PrSetRegDefaultValueFn = LONG(WINAPI*)(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR);
+  using PrMonitoringStartFn = LONG(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, const void*);
+  using PrGetChannelFn = LONG(WINAPI*)(DWORD*);
+  using PrCheckModelIDFn = LONG(WINAPI*)();
+  using PrGetTimerValueFn = LONG(WINAPI*)(DWORD, DWORD*);
+  using PrGetStatusFn = LONG(WINAPI*)(LONG, DWORD*, DWORD*, DWORD*, LONG*, LONG*);
+  using PrMonitoringEndFn = LONG(WINAPI*)();
 
   CMonicoreApi();
   ~CMonicoreApi();
@@ -22,6 +28,12 @@ class CMonicoreApi {
   PrGetPrinterStatus2Fn PrGetPrinterStatus2 = nullptr;
   PrReleasePrinterStatusFn PrReleasePrinterStatus = nullptr;
   PrSetRegDefaultValueFn PrSetRegDefaultValue = nullptr;
+  PrMonitoringStartFn PrMonitoringStart = nullptr;
+  PrGetChannelFn PrGetChannel = nullptr;
+  PrCheckModelIDFn PrCheckModelID = nullptr;
+  PrGetTimerValueFn PrGetTimerValue = nullptr;
+  PrGetStatusFn PrGetStatus = nullptr;
+  PrMonitoringEndFn PrMonitoringEnd = nullptr;
 
  private:
   HMODULE m_hModule = nullptr;
