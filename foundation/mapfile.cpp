@@ -176,6 +176,7 @@ int MultiExecuteCheck(const std::wstring& mapName, const wchar_t* printerName, c
   if (mapName.empty()) return 2;
 
   CMapTableLock lock(mapName);
+  SetLastError(ERROR_SUCCESS);  // the lock's creation may have left ERROR_ALREADY_EXISTS behind
   HANDLE section = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kMapFileSize,
                                       mapName.c_str());
   const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
