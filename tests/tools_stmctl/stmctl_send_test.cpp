@@ -1,0 +1,181 @@
+// stmctl send: one printer command to an installed sample printer through a
+// command channel of the driver's own library file, with the test's scenario.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "core/comm/prncommand.h"
+#include "tests/comm_commands/test_util.h"
+#include "tests/support/vprinter_fixture.h"
+
+namespace {
+
+using cmdtest::Hex;
+using nlohmann::json;
+
+struct SendRun {
+  DWORD exitCode = 0xFFFFFFFF;
+  std::string out;
+};
+
+// Runs stmctl.exe beside the test with its standard output in a temporary
+// file, so the exit code comes back with what it printed.
+SendRun RunSend(const std::wstring& arguments) {
+  SendRun run;
+  wchar_t folder[MAX_PATH], file[MAX_PATH];
+  DWORD n = GetModuleFileNameW(nullptr, folder, MAX_PATH);
+  std::wstring program(folder, n);
+  program = program.substr(0, program.find_last_of(L'\\') + 1) + L"stmctl.exe";
+  if (!GetTempPathW(MAX_PATH, folder) || !GetTempFileNameW(folder, L"sts", 0, file)) return run;
+  SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+  HANDLE out = CreateFileW(file, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_TEMPORARY, nullptr);
+  if (out == INVALID_HANDLE_VALUE) return run;
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = out;
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  std::wstring commandLine = L"\"" + program + L"\" send " + arguments;
+  PROCESS_INFORMATION info = {};
+  if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                     &info)) {
+    WaitForSingleObject(info.hProcess, 60000);
+    GetExitCodeProcess(info.hProcess, &run.exitCode);
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+  }
+  CloseHandle(out);
+  HANDLE in = CreateFileW(file, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (in != INVALID_HANDLE_VALUE) {
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(in, buffer, sizeof(buffer), &read, nullptr) && read > 0) run.out.append(buffer, read);
+    CloseHandle(in);
+  }
+  DeleteFileW(file);
+  return run;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string TextHex(std::string_view text) { return Lower(Hex(reinterpret_cast<const uint8_t*>(text.data()), text.size())); }
+
+const char kLocalScenario[] = R"(
+[Sample Inkjet Local]
+DeviceID = MFG:SAMPLE;MDL:SX-100;
+Channels = 0x10000005:0x0007
+Reply."st" = "@BDC ST2" 0D 0A
+Reply."pj" = "pj:01:"
+Reply."pe" = "pe:01:"
+Reply."rs" = "rs:01:"
+Reply."ii" = "ii:NA;"
+Reply."ex" = "ex:OK;"
+Reply."rj" = "rj:BUSY;"
+)";
+
+TEST(StmctlSend, EveryCommandGoesRawToALocalPrinter) {
+  stmtest::ScopedScenario scenario(kLocalScenario);
+  stmtest::ScopedJournal journal;
+  struct Case {
+    const wchar_t* args;
+    const char* sent;
+    const char* reply;
+  } cases[] = {
+      {L"status", "7374010001", "@BDC ST2\r\n"},
+      {L"pj", "706a010001", "pj:01:"},
+      {L"pe", "7065010001", "pe:01:"},
+      {L"rs", "7273010001", "rs:01:"},
+      {L"ii0", "696902000101", "ii:NA;"},
+      {L"ii1", "696902000110", "ii:NA;"},
+      {L"ex", "65780600000000001900", "ex:OK;"},
+      {L"rj --job 0x01020304 --name-type 1 --name Doc", "726a0900000104030201446f63", "rj:BUSY;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.args)));
+    journal.Clear();
+    SendRun run = RunSend(L"\"Sample Inkjet Local\" " + std::wstring(c.args));
+    EXPECT_EQ(0u, run.exitCode);
+    json out = json::parse(run.out, nullptr, false);
+    ASSERT_TRUE(out.is_object()) << run.out;
+    EXPECT_EQ(0x10000005, out["channel"]);
+    EXPECT_EQ(-1, out["print_server_type"]);
+    EXPECT_EQ(c.sent, out["sent_hex"]);
+    EXPECT_EQ(static_cast<int>(strlen(c.reply)), out["result"]);
+    EXPECT_EQ(TextHex(c.reply), out["reply_hex"]);
+    EXPECT_EQ(journal.Lines(), std::vector<std::string>{"10000005 " + Hex(cmdtest::FromHex(c.sent))});
+  }
+}
+
+// The network sample printer made SNMP-framed: the channel's print server
+// check runs first, then the command goes out framed with the enterprise
+// number of the sample driver's install script (16383).
+TEST(StmctlSend, SnmpFramedNetworkPrinterGetsFramedCommands) {
+  stmtest::ScopedScenario scenario(R"(
+[Sample Inkjet Network]
+DeviceID = MFG:SAMPLE;CMD:ESCPL2,D4;MDL:SX-100;
+Channels = 4:0x8007
+Snmp = 1
+Reply."st" = "@BDC ST2" 0D 0A
+Reply."rj" = "rj:OK;"
+)");
+  stmtest::ScopedJournal journal;
+  constexpr prncmd::SnmpEnterprise kSampleE{0xFF, 0x7F};
+  const uint8_t name[] = {'D', 'o', 'c'};
+  prncmd::CommandBuffer status, rj;
+  const size_t statusLength = prncmd::MakeSnmpPacket(kSampleE, prncmd::kStatusRequest, 5, status);
+  const size_t rjLength = prncmd::BuildNetWkRJcommandMibD4(kSampleE, 42, 1, name, sizeof(name), rj);
+
+  SendRun run = RunSend(L"\"Sample Inkjet Network\" rj --job 42 --name-type 1 --name Doc");
+  EXPECT_EQ(0u, run.exitCode);
+  json out = json::parse(run.out, nullptr, false);
+  ASSERT_TRUE(out.is_object()) << run.out;
+  EXPECT_EQ(4, out["channel"]);
+  EXPECT_EQ(1, out["print_server_type"]);
+  EXPECT_EQ(Lower(Hex(rj.data(), rjLength)), out["sent_hex"]);
+  EXPECT_EQ(6, out["result"]);
+  EXPECT_EQ(TextHex("rj:OK;"), out["reply_hex"]);
+  EXPECT_EQ(0, out["snmp_error_status"]);
+  EXPECT_EQ(journal.Lines(),
+            (std::vector<std::string>{"4 " + Hex(status.data(), statusLength), "4 " + Hex(rj.data(), rjLength)}));
+}
+
+TEST(StmctlSend, FailuresExitNonZeroWithAnError) {
+  stmtest::ScopedScenario scenario(kLocalScenario);
+  struct Case {
+    const wchar_t* args;
+    const char* scenarioMore;
+    int result;  // 1 when the JSON carries no result
+  } cases[] = {
+      {L"\"Sample Inkjet Mismatch\" pe", "", 1},  // offers no command channel
+      {L"\"Sample Inkjet Local\" rj --name-type 256", "", 1},
+      {L"\"Sample Inkjet Local\" rj --name 012345678901234567890123456789012", "", 1},
+      {L"\"Sample Inkjet Local\" pe", "[Sample Inkjet Local]\nFault.QvSend = -23\n", -23},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.args)));
+    scenario.Update(std::string(kLocalScenario) + "[Sample Inkjet Mismatch]\nChannels = 0x02000001:0x0004\n" +
+                    c.scenarioMore);
+    SendRun run = RunSend(c.args);
+    EXPECT_EQ(1u, run.exitCode);
+    json out = json::parse(run.out, nullptr, false);
+    ASSERT_TRUE(out.is_object()) << run.out;
+    EXPECT_TRUE(out["error"].is_string());
+    if (c.result != 1) {
+      EXPECT_EQ(c.result, out["result"]);
+    }
+  }
+  SendRun usage = RunSend(L"\"Sample Inkjet Local\" xx");
+  EXPECT_EQ(2u, usage.exitCode);
+  EXPECT_EQ("", usage.out);
+}
+
+}  // namespace
