@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "core/comm/devicemodel.h"
-#include "core/comm/statusread.h"
 #include "core/status/statustables.h"
 #include "foundation/baseinfo.h"
 #include "foundation/diaglog.h"
@@ -136,12 +135,9 @@ int CDetailQvStatus::GetPrinterStatus() {
     }
     return 1;
   }
-  if (!IsChannelOpen()) {
-    trace.Write(L"Error : no channel open\n");
-    return -1;
-  }
   std::vector<BYTE> reply;
-  CStatusRead read = ReadStatusReply(*this, GetChannelHandle(), reply);
+  CStatusRead read{};
+  if (!ReadOpenChannel(reply, read)) return -1;
   switch (read.step) {
     case CStatusRead::kSize:
       if (read.result == 0) return 0;

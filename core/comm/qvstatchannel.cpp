@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "core/comm/statusread.h"
 #include "foundation/diaglog.h"
 
 namespace {
@@ -149,14 +148,21 @@ int CQvStatChannel::GetReplyLength() const {
   return length;
 }
 
-int CQvStatChannel::GetPrinterStatus() {
-  CTraceScope trace(L"CQvStatChannel::GetPrinterStatus");
+bool CQvStatChannel::ReadOpenChannel(std::vector<BYTE>& reply, CStatusRead& read) {
+  CTraceScope trace(L"CQvStatChannel::ReadOpenChannel");
   if (!IsChannelOpen()) {
     trace.Write(L"Error : no channel open\n");
-    return -1;
+    return false;
   }
+  read = ReadStatusReply(*this, GetChannelHandle(), reply);
+  return true;
+}
+
+int CQvStatChannel::GetPrinterStatus() {
+  CTraceScope trace(L"CQvStatChannel::GetPrinterStatus");
   std::vector<BYTE> reply;
-  CStatusRead read = ReadStatusReply(*this, GetChannelHandle(), reply);
+  CStatusRead read{};
+  if (!ReadOpenChannel(reply, read)) return -1;
   switch (read.step) {
     case CStatusRead::kDone:
       KeepReply(reply.data(), reply.size());

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/comm/qvapichannel.h"
+#include "core/comm/statusread.h"
 
 // Results of a status thread, posted to its notify window.
 inline constexpr UINT WM_RESULT_QVDEVICEID = WM_USER + 40;   // model check failed, or monitoring reported a failure
@@ -67,6 +68,8 @@ class CQvStatChannel : public CQvApiChannel {
   // Waits ms milliseconds; false as soon as the thread is asked to stop.
   bool Pause(DWORD ms);
   void KeepReply(const BYTE* reply, size_t length);
+  // One size-then-fill read on the open channel; false when none is open.
+  bool ReadOpenChannel(std::vector<BYTE>& reply, CStatusRead& read);
 
   std::atomic<bool> m_bRunning{false};
   std::atomic<HWND> m_hNotifyWnd{nullptr};

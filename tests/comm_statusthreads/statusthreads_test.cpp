@@ -425,15 +425,24 @@ class CPrintingSection {
   HANDLE m_section;
 };
 
+// A printer whose model the thread would refuse: while the driver prints, its
+// monitoring has checked the model.
+const char kOtherModel[] = "DeviceID = MDL:SX-200;\nChannels = 0x10000005:0x0007\nStatus = 40 42 44 43 07\n";
+
+// What the driver's PrGetStatus leaves: reply A stored, ComStatus 1. The
+// entry's path, empty on failure.
+std::wstring StoreDriversReply() {
+  const std::wstring entry = MakeEntry();
+  bool ok = !entry.empty() && StoreStatusReply(entry.c_str(), kReplyA, sizeof(kReplyA), 0x10000005) &&
+            WriteComStatus(entry.c_str(), 1);
+  return ok ? entry : L"";
+}
+
 TEST_F(StatusThreadTest, WhilePrintingTheDriversReplyIsTakenOnceAndThePrinterLeftAlone) {
   stmtest::ScopedCallLog calls;
-  // The model would not match: the driver's monitoring has checked it.
-  stmtest::ScopedScenario scenario(
-      Section("DeviceID = MDL:SX-200;\nChannels = 0x10000005:0x0007\n" + std::string(kStatusB)));
-  const std::wstring entry = MakeEntry();
+  stmtest::ScopedScenario scenario(Section(kOtherModel));
+  const std::wstring entry = StoreDriversReply();
   ASSERT_FALSE(entry.empty());
-  ASSERT_TRUE(StoreStatusReply(entry.c_str(), kReplyA, sizeof(kReplyA), 0x10000005));
-  ASSERT_TRUE(WriteComStatus(entry.c_str(), 1));
 
   // Backslashes of the name become slashes in the section's name.
   CPrintingSection section(L"V_STMS_StThreads/Printer");
@@ -476,12 +485,9 @@ TEST_F(StatusThreadTest, WhilePrintingTheDriversReplyIsTakenOnceAndThePrinterLef
 
 TEST_F(StatusThreadTest, AfterPrintingThePrinterIsPolledAgainWithoutANewModelCheck) {
   stmtest::ScopedCallLog calls;
-  stmtest::ScopedScenario scenario(
-      Section("DeviceID = MDL:SX-200;\nChannels = 0x10000005:0x0007\n" + std::string(kStatusB)));
-  const std::wstring entry = MakeEntry();
+  stmtest::ScopedScenario scenario(Section(kOtherModel));
+  const std::wstring entry = StoreDriversReply();
   ASSERT_FALSE(entry.empty());
-  ASSERT_TRUE(StoreStatusReply(entry.c_str(), kReplyA, sizeof(kReplyA), 0x10000005));
-  ASSERT_TRUE(WriteComStatus(entry.c_str(), 1));
   auto section = std::make_unique<CPrintingSection>(L"V_STMS_StThreads Printer");
   CResultSink sink;
   auto status = MakeDetail();
