@@ -157,7 +157,9 @@ class Parser {
     }
     if (k == "snmpanswer") {
       static const std::pair<const char*, SnmpAnswer> kForms[] = {
-          {"normal", SnmpAnswer::kNormal}, {"two-bindings", SnmpAnswer::kTwoBindings}, {"one-byte", SnmpAnswer::kOneByte}};
+          {"normal", SnmpAnswer::kNormal},  {"two-bindings", SnmpAnswer::kTwoBindings},
+          {"one-byte", SnmpAnswer::kOneByte}, {"error", SnmpAnswer::kError},
+          {"long-form", SnmpAnswer::kLongForm}};
       for (const auto& [name, form] : kForms) {
         if (Lower(value) == name) {
           p.snmpAnswer = form;

@@ -34,11 +34,13 @@ struct Fault {
 };
 
 // How an SNMP printer shapes its answer to a command that has a reply, so the
-// monitor's reply parser can be shown the forms it must refuse.
+// monitor's reply parser can be shown the forms it must refuse or accept.
 enum class SnmpAnswer {
   kNormal,       // one binding, value 00 + reply
   kTwoBindings,  // the same binding twice
   kOneByte,      // one binding whose value is the leading 00 alone
+  kError,        // the normal binding, but error-status 5 (genErr), error-index 1
+  kLongForm,     // the normal answer with every length in long form, even short ones
 };
 
 struct Printer {

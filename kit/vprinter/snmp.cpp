@@ -47,8 +47,9 @@ bool DecodeArcs(const uint8_t* d, size_t begin, size_t end, std::vector<uint32_t
   return digits == 0;
 }
 
-void AppendLength(Bytes& out, size_t len) {
-  if (len < 0x80) {
+// Short form where it fits unless `longForm` asks for the long form anyway.
+void AppendLength(Bytes& out, size_t len, bool longForm = false) {
+  if (len < 0x80 && !longForm) {
     out.push_back(static_cast<uint8_t>(len));
   } else if (len <= 0xFF) {
     out.push_back(0x81);
@@ -60,9 +61,9 @@ void AppendLength(Bytes& out, size_t len) {
   }
 }
 
-Bytes Tlv(uint8_t tag, const Bytes& content) {
+Bytes Tlv(uint8_t tag, const Bytes& content, bool longForm = false) {
   Bytes out{tag};
-  AppendLength(out, content.size());
+  AppendLength(out, content.size(), longForm);
   out.insert(out.end(), content.begin(), content.end());
   return out;
 }
@@ -127,20 +128,30 @@ std::optional<SnmpCommand> ParseSnmpCommand(const uint8_t* d, size_t length) {
 }
 
 Bytes MakeSnmpResponse(const SnmpCommand& request, const Bytes* reply, SnmpAnswer form) {
+  if (!reply) form = SnmpAnswer::kNormal;  // the shapes apply to answers that have a reply
+  const bool longForm = form == SnmpAnswer::kLongForm;
+  auto tlv = [&](uint8_t tag, const Bytes& content) { return Tlv(tag, content, longForm); };
   Bytes value;
   if (reply) {
     Bytes content{0x00};
     if (form != SnmpAnswer::kOneByte) content.insert(content.end(), reply->begin(), reply->end());
-    value = Tlv(0x04, content);
+    value = tlv(0x04, content);
   } else {
     value = Bytes{0x05, 0x00};
   }
-  const uint8_t status = reply ? 0 : 2, index = reply ? 0 : 1;
-  Bytes bind = Tlv(0x30, Concat({Tlv(0x06, request.oid), value}));
-  if (reply && form == SnmpAnswer::kTwoBindings) bind = Concat({bind, bind});
-  Bytes pdu = Tlv(0xA2, Concat({Tlv(0x02, request.requestId), Bytes{0x02, 0x01, status}, Bytes{0x02, 0x01, index},
-                               Tlv(0x30, bind)}));
-  return Tlv(0x30, Concat({Bytes{0x02, 0x01, 0x00}, Tlv(0x04, request.community), pdu}));
+  uint8_t status = 0, index = 0;
+  if (!reply) {
+    status = 2;  // noSuchName
+    index = 1;
+  } else if (form == SnmpAnswer::kError) {
+    status = 5;  // genErr
+    index = 1;
+  }
+  Bytes bind = tlv(0x30, Concat({tlv(0x06, request.oid), value}));
+  if (form == SnmpAnswer::kTwoBindings) bind = Concat({bind, bind});
+  Bytes pdu = tlv(0xA2, Concat({tlv(0x02, request.requestId), tlv(0x02, Bytes{status}), tlv(0x02, Bytes{index}),
+                               tlv(0x30, bind)}));
+  return tlv(0x30, Concat({tlv(0x02, Bytes{0x00}), tlv(0x04, request.community), pdu}));
 }
 
 }  // namespace vprinter

@@ -22,8 +22,9 @@ struct SnmpCommand {
 std::optional<SnmpCommand> ParseSnmpCommand(const uint8_t* data, size_t length);
 
 // GetResponse to a parsed request: with a reply, error-status 0 and the
-// value 00 + reply (shaped by `form`); without one, error-status 2
-// (noSuchName), index 1.
+// value 00 + reply (shaped by `form`: two bindings, a one-byte value,
+// error-status 5, or long-form lengths throughout); without one,
+// error-status 2 (noSuchName), index 1.
 Bytes MakeSnmpResponse(const SnmpCommand& request, const Bytes* reply, SnmpAnswer form = SnmpAnswer::kNormal);
 
 }  // namespace vprinter

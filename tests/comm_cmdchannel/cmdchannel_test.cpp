@@ -269,6 +269,44 @@ TEST_F(CmdChannel, NetworkChannelLearnsThePrintServerTypeAfterOpening) {
   channel.CloseChannel();
 }
 
+// Replies of an SNMP-framed printer in the shapes the scenario asks for: long
+// lengths on short content are read, an error-status beside a value makes
+// the reply empty and is kept as the channel's last error status.
+TEST_F(CmdChannel, SnmpAnswerShapesReachTheReplyRecord) {
+  struct Case {
+    const char* shape;
+    int result;
+    const char* reply;
+    int errorStatus;
+  } cases[] = {
+      {"normal", 6, "ii:NA;", 0},
+      {"long-form", 6, "ii:NA;", 0},
+      {"error", 0, "", 5},
+  };
+  prncmd::CommandBuffer ii1;
+  const size_t ii1Length = prncmd::MakeSnmpPacket(kE, prncmd::kCartridgeInfo1, 6, ii1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shape);
+    stmtest::ScopedScenario scenario(std::string("[Net]\nDeviceID = CMD:D4;\nChannels = 4:0x8007\nSnmp = 1\n"
+                                                 "Reply.\"ii\" = \"ii:NA;\"\nSnmpAnswer = ") +
+                                     c.shape + "\n");
+    NotifyWindow window;
+    CQvCmdChnl channel(qvapi::kNamePrinter, L"Net");
+    channel.SetSnmpEnterprise(kE);
+    ASSERT_EQ(1, channel.StartBlockingThread(window.Handle(), kNetworkFirst, sizeof(kNetworkFirst)));
+    channel.AddSendRequest(ii1.data(), static_cast<int>(ii1Length));
+    std::vector<NotifyWindow::Note> notes = window.WaitFor(1);
+    ASSERT_EQ(1u, notes.size());
+    EXPECT_EQ(c.result, notes[0].result);
+    std::vector<CQvSendReply> replies = TakeReplies(channel);
+    ASSERT_EQ(1u, replies.size());
+    EXPECT_EQ(c.reply, Text(replies[0].reply));
+    EXPECT_EQ(c.errorStatus, channel.LastSnmpErrorStatus());
+    channel.EndBlockingThread(1);
+    channel.CloseChannel();
+  }
+}
+
 // A command the printer never answers costs one receive time-out; its empty
 // result (0) is queued and notified like any other, and the next command
 // goes out on the same channel.
