@@ -46,7 +46,8 @@ BOOL CQvStatChannel::StartStatusThread(HWND notifyWindow, PQVSTATUSCALLBACK call
   ResetEvent(m_hStopEvent);
   // Raised before the thread exists, so its first check cannot miss it.
   m_bRunning.store(true);
-  uintptr_t thread = _beginthreadex(nullptr, 0, &CQvStatChannel::ThreadProc, this, 0, nullptr);
+  unsigned threadId = 0;
+  uintptr_t thread = _beginthreadex(nullptr, 0, &CQvStatChannel::ThreadProc, this, 0, &threadId);
   if (thread == 0) {
     trace.Write(L"Error : _beginthreadex %d\n", errno);
     m_bRunning.store(false);
@@ -54,6 +55,7 @@ BOOL CQvStatChannel::StartStatusThread(HWND notifyWindow, PQVSTATUSCALLBACK call
     return FALSE;
   }
   m_hThread = reinterpret_cast<HANDLE>(thread);
+  m_dwThreadId = threadId;
   trace.Write(L"Started : window %p\n", static_cast<void*>(notifyWindow));
   return TRUE;
 }
@@ -63,10 +65,14 @@ void CQvStatChannel::EndStatusThread(BOOL wait) {
   m_hNotifyWnd.store(nullptr);
   m_bRunning.store(false);
   if (m_hStopEvent != nullptr) SetEvent(m_hStopEvent);
-  if (wait == TRUE && m_hThread != nullptr) {
+  // A callback that ends its own thread would wait for itself forever: the
+  // thread is on its way out once the flag is clear, and the owner's next
+  // start or the destructor waits for it.
+  if (wait == TRUE && m_hThread != nullptr && GetCurrentThreadId() != m_dwThreadId) {
     WaitForSingleObject(m_hThread, INFINITE);
     CloseHandle(m_hThread);
     m_hThread = nullptr;
+    m_dwThreadId = 0;
   }
 }
 

@@ -42,7 +42,8 @@ class CQvStatChannel : public CQvApiChannel {
   virtual BOOL StartStatusThread(HWND notifyWindow, PQVSTATUSCALLBACK callback, LPVOID userData);
   // Clears the notify window and the running flag: the thread posts nothing
   // more and stops at its next check. With wait TRUE, waits (no time-out) for
-  // it to end and closes its handle.
+  // it to end and closes its handle; called on the status thread itself (from
+  // a callback) it does not wait, and the next start or the destructor does.
   virtual void EndStatusThread(BOOL wait);
   // One status read on the open channel: 1 read (GetReply), 0 no status yet,
   // -1 no channel open, -2 no memory for the reply, or the library's
@@ -76,6 +77,7 @@ class CQvStatChannel : public CQvApiChannel {
   PQVSTATUSCALLBACK m_pfnCallback = nullptr;
   LPVOID m_pUserData = nullptr;
   HANDLE m_hThread = nullptr;
+  DWORD m_dwThreadId = 0;
   // Set by EndStatusThread so a waiting thread wakes at once instead of
   // finishing its pause.
   HANDLE m_hStopEvent = nullptr;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -233,6 +234,31 @@ TEST_F(StatusThreadTest, WithoutAWindowTheCallbackGetsUserDataAndResult) {
   EXPECT_EQ(0, log.calls[0].lParam);
   EXPECT_NE(GetCurrentThreadId(), log.calls[0].threadId) << "called on the status thread";
   EXPECT_EQ(Bytes(kReplyB, sizeof(kReplyB)), status.GetReply());
+}
+
+struct EndingCallback {
+  CDetailQvStatus* status = nullptr;
+  std::atomic<int> calls{0};
+};
+
+void CALLBACK EndFromCallback(LPVOID userData, UINT, WPARAM, LPARAM) {
+  auto* ending = static_cast<EndingCallback*>(userData);
+  ++ending->calls;
+  ending->status->EndStatusThread(TRUE);  // on the status thread itself
+}
+
+TEST_F(StatusThreadTest, ACallbackMayEndItsOwnThread) {
+  stmtest::ScopedScenario scenario(Section(std::string(kLocal) + kStatusA));
+  auto status = MakeDetail();
+  EndingCallback ending;
+  ending.status = status.get();
+  ASSERT_TRUE(status->StartStatusThread(nullptr, &EndFromCallback, &ending));
+  for (int i = 0; i < 1500 && ending.calls.load() == 0; ++i) Sleep(10);
+  EXPECT_EQ(1, ending.calls.load());
+  EXPECT_FALSE(status->IsRunning());
+  status->EndStatusThread(TRUE);  // the owner waits for the thread's end
+  Sleep(1500);
+  EXPECT_EQ(1, ending.calls.load()) << "no cycle after the end";
 }
 
 TEST_F(StatusThreadTest, SecondStartWhileRunningIsRefusedAndARestartWorks) {
