@@ -2,7 +2,7 @@
 
 #include <process.h>
 
-#include <algorithm>
+#include <cerrno>
 
 #include "foundation/diaglog.h"
 
@@ -47,7 +47,8 @@ BOOL CQvStatChannel::StartStatusThread(HWND notifyWindow, PQVSTATUSCALLBACK call
   // Raised before the thread exists, so its first check cannot miss it.
   m_bRunning.store(true);
   unsigned threadId = 0;
-  uintptr_t thread = _beginthreadex(nullptr, 0, &CQvStatChannel::ThreadProc, this, 0, &threadId);
+  // Suspended until its handle and id are stored: a callback on it may end it.
+  uintptr_t thread = _beginthreadex(nullptr, 0, &CQvStatChannel::ThreadProc, this, CREATE_SUSPENDED, &threadId);
   if (thread == 0) {
     trace.Write(L"Error : _beginthreadex %d\n", errno);
     m_bRunning.store(false);
@@ -56,6 +57,7 @@ BOOL CQvStatChannel::StartStatusThread(HWND notifyWindow, PQVSTATUSCALLBACK call
   }
   m_hThread = reinterpret_cast<HANDLE>(thread);
   m_dwThreadId = threadId;
+  ResumeThread(m_hThread);
   trace.Write(L"Started : window %p\n", static_cast<void*>(notifyWindow));
   return TRUE;
 }
