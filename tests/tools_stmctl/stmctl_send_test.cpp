@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -22,43 +23,21 @@ struct SendRun {
   std::string out;
 };
 
-// Runs stmctl.exe beside the test with its standard output in a temporary
-// file, so the exit code comes back with what it printed.
+// Runs stmctl.exe beside the test through the command processor, which
+// hands back its exit code with what it printed.
 SendRun RunSend(const std::wstring& arguments) {
   SendRun run;
-  wchar_t folder[MAX_PATH], file[MAX_PATH];
-  DWORD n = GetModuleFileNameW(nullptr, folder, MAX_PATH);
-  std::wstring program(folder, n);
+  wchar_t path[MAX_PATH];
+  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring program(path, n);
   program = program.substr(0, program.find_last_of(L'\\') + 1) + L"stmctl.exe";
-  if (!GetTempPathW(MAX_PATH, folder) || !GetTempFileNameW(folder, L"sts", 0, file)) return run;
-  SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
-  HANDLE out = CreateFileW(file, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_TEMPORARY, nullptr);
-  if (out == INVALID_HANDLE_VALUE) return run;
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = out;
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  std::wstring commandLine = L"\"" + program + L"\" send " + arguments;
-  PROCESS_INFORMATION info = {};
-  if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                     &info)) {
-    WaitForSingleObject(info.hProcess, 60000);
-    GetExitCodeProcess(info.hProcess, &run.exitCode);
-    CloseHandle(info.hProcess);
-    CloseHandle(info.hThread);
-  }
-  CloseHandle(out);
-  HANDLE in = CreateFileW(file, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (in != INVALID_HANDLE_VALUE) {
-    char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(in, buffer, sizeof(buffer), &read, nullptr) && read > 0) run.out.append(buffer, read);
-    CloseHandle(in);
-  }
-  DeleteFileW(file);
+  // The outer quotes keep the quoted program path intact through cmd /c.
+  FILE* pipe = _wpopen((L"\"\"" + program + L"\" send " + arguments + L"\"").c_str(), L"rb");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  size_t read = 0;
+  while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0) run.out.append(buffer, read);
+  run.exitCode = static_cast<DWORD>(_pclose(pipe));
   return run;
 }
 
