@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "core/comm/devicemodel.h"
-#include "core/status/statustables.h"
 #include "foundation/baseinfo.h"
 #include "foundation/diaglog.h"
 #include "foundation/monitorkey.h"
