@@ -2,10 +2,14 @@
 // reported as status numbers (and recorded in ComStatus for the status
 // window), hard failures as -1, and a library that raises or hangs never
 // takes the driver down.
+#include <windows.h>
+#include <winspool.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "monitoring_exports.h"
 #include "tests/support/vprinter_fixture.h"
@@ -21,6 +25,32 @@ const char kNoStatus21[] = "\"@BDC ST2\" 0D 0A 03 00 01 01 00";  // status code 
 std::string Scenario(const std::string& status, const std::string& extra = "") {
   return "[Sample Inkjet Local]\nDeviceID=MFG:SAMPLE;MDL:SX-100;\nChannels=0x10000005:0x0007\nStatus=" + status +
          "\n" + extra;
+}
+
+// Sets or clears the spooler's "work offline" attribute of a printer; false
+// when the spooler does not keep it.
+bool SetWorkOffline(const wchar_t* printer, bool offline) {
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSW access = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterW(const_cast<wchar_t*>(printer), &h, &access)) return false;
+  DWORD needed = 0;
+  GetPrinterW(h, 2, nullptr, 0, &needed);
+  std::vector<BYTE> buffer(needed);
+  bool ok = needed != 0 && GetPrinterW(h, 2, buffer.data(), needed, &needed);
+  if (ok) {
+    auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
+    info->Attributes = offline ? (info->Attributes | PRINTER_ATTRIBUTE_WORK_OFFLINE)
+                               : (info->Attributes & ~PRINTER_ATTRIBUTE_WORK_OFFLINE);
+    info->pSecurityDescriptor = nullptr;
+    ok = SetPrinterW(h, 2, buffer.data(), 0) != FALSE;
+  }
+  if (ok) {
+    GetPrinterW(h, 2, buffer.data(), needed, &needed);
+    ok = ((reinterpret_cast<PRINTER_INFO_2W*>(buffer.data())->Attributes & PRINTER_ATTRIBUTE_WORK_OFFLINE) != 0) ==
+         offline;
+  }
+  ClosePrinter(h);
+  return ok;
 }
 
 class MonitoringFailure : public ::testing::Test {
@@ -118,6 +148,19 @@ TEST_F(MonitoringFailure, WithoutAChannelTheRecordedReasonDecides) {
 
   Poll plain = GetStatus(api, 0);
   EXPECT_EQ(0u, EntryValue(entry, L"ComStatus")) << "status 21";
+}
+
+TEST_F(MonitoringFailure, AnOfflinePrinterIsReportedAsOffline) {
+  stmtest::ScopedScenario scenario(Scenario(kReady, "Fault.QvGetStatus.1st = -5\n"));
+  ASSERT_TRUE(SetWorkOffline(kLocal, true));
+  struct Online {
+    ~Online() { SetWorkOffline(kLocal, false); }
+  } online;
+  StartWithChannel();
+  Poll p = GetStatus(api, 1);
+  EXPECT_EQ(1, p.result);
+  EXPECT_EQ(12, p.simpleStatusNo) << "status 59";
+  EXPECT_EQ(5u, EntryValue(entry, L"ComStatus"));
 }
 
 TEST_F(MonitoringFailure, AHangingLibraryReturnsOnceReleased) {
