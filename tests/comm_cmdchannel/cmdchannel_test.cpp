@@ -338,7 +338,7 @@ TEST_F(CmdChannel, AnUnansweredCommandIsNotifiedWithResultZeroAndTheChannelGoesO
 // Stopped while the printer holds its reply back: nothing is notified, both
 // queues are empty, and a later start does not send the request again.
 TEST_F(CmdChannel, StopDuringASendPostsNothingAndARestartDoesNotResend) {
-  stmtest::ScopedScenario scenario(LocalPrinter("ReplyDelay = 2500\n"));
+  stmtest::ScopedScenario scenario(LocalPrinter("ReplyDelay = 4000\n"));
   NotifyWindow window;
   CQvCmdChnl channel(qvapi::kNamePrinter, L"Local");
   ASSERT_EQ(1, channel.StartBlockingThread(window.Handle(), kLocalOnly, sizeof(kLocalOnly)));
