@@ -61,7 +61,10 @@ int CQvCmdChnl::Start(HWND notifyWindow, QvSendCallback callback, void* userData
   if (m_hStopEvent != nullptr) ResetEvent(m_hStopEvent);
   m_bRunning.store(true);
   unsigned threadId = 0;
-  const uintptr_t thread = _beginthreadex(nullptr, 0, &CQvCmdChnl::ThreadEntry, this, 0, &threadId);
+  // Suspended until its handle and id are stored, which a stop from inside
+  // the callback reads.
+  const uintptr_t thread =
+      _beginthreadex(nullptr, 0, &CQvCmdChnl::ThreadEntry, this, CREATE_SUSPENDED, &threadId);
   if (thread == 0) {
     trace.Write(L"Error : _beginthreadex %d\n", errno);
     m_bRunning.store(false);
@@ -69,6 +72,7 @@ int CQvCmdChnl::Start(HWND notifyWindow, QvSendCallback callback, void* userData
   }
   m_hThread = reinterpret_cast<HANDLE>(thread);
   m_dwThreadId = threadId;
+  ResumeThread(m_hThread);
   return 1;
 }
 
