@@ -45,13 +45,6 @@ int CountLines(const std::vector<std::string>& lines, std::initializer_list<cons
   return count;
 }
 
-std::wstring ProgramFolder() {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder = path;
-  return folder.substr(0, folder.find_last_of(L'\\') + 1);
-}
-
 std::wstring ModulePath(HMODULE module) {
   wchar_t path[MAX_PATH] = {};
   DWORD length = module != nullptr ? GetModuleFileNameW(module, path, MAX_PATH) : 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/comm/qvapibase.h"
+#include "tests/support/test_paths.h"
 
 namespace bindingtest {
 
@@ -27,8 +28,7 @@ bool AnyLibraryLoaded();
 // Lines containing every one of the parts.
 int CountLines(const std::vector<std::string>& lines, std::initializer_list<const char*> parts);
 
-// Folder of the test program, with a trailing backslash.
-std::wstring ProgramFolder();
+using stmtest::ProgramFolder;
 
 // Full path of a loaded module.
 std::wstring ModulePath(HMODULE module);

@@ -71,7 +71,7 @@ CInkDriver::CInkDriver() {
              "REGENTER=DRV,ModelID,\"SX-100\"\r\n"
              "REGENTER=DRV,Profile,DRIVERDIR + \"\\ti_inkinfo_models.ini\"\r\n");
   WriteBytes(m_sources[3], "[Language]\r\nENU=09,01\r\n[ENU]\r\nResDll=ti_inkinfo_res.dll\r\n[SX-100]\r\nINKCOLORNUM=4\r\n");
-  CopyFileW((stmtest::gui::ProgramFolder() + L"\\sxres.dll").c_str(), m_sources[4].c_str(), FALSE);
+  CopyFileW((stmtest::ProgramFolder() + L"sxres.dll").c_str(), m_sources[4].c_str(), FALSE);
   kitspool::DriverFiles files;
   files.name = kDriverName;
   files.driverPath = m_sources[1];

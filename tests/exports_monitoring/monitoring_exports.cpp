@@ -10,13 +10,6 @@
 
 namespace montest {
 
-std::wstring ProgramFolder() {
-  wchar_t path[MAX_PATH] = {};
-  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring s(path, n);
-  return s.substr(0, s.rfind(L'\\') + 1);
-}
-
 bool MonitoringExports::Load() {
   module = LoadLibraryW((ProgramFolder() + L"monicore.dll").c_str());
   if (module == nullptr) return false;

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "tests/support/test_paths.h"
+
 namespace montest {
 
 struct MonitoringExports {
@@ -47,7 +49,6 @@ void SetNotify(const std::wstring& entry, int notifyClass, DWORD value);
 bool IsModuleLoaded(const wchar_t* name);
 // The sample driver's model data file for its model SX-100.
 std::wstring SampleModelDataFile();
-// The folder of the test program, ending in a backslash.
-std::wstring ProgramFolder();
+using stmtest::ProgramFolder;
 
 }  // namespace montest

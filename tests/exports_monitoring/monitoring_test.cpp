@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "monitoring_exports.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/vprinter_fixture.h"
 
 namespace {
@@ -26,12 +27,6 @@ std::string LocalScenario(const std::string& status, const std::string& channels
                           const std::string& model = "SX-100") {
   return "[Sample Inkjet Local]\nDeviceID=MFG:SAMPLE;MDL:" + model + ";CLS:PRINTER;\nChannels=" + channels +
          "\nStatus=" + status + "\n";
-}
-
-bool Logged(const std::vector<std::string>& lines, const std::string& what) {
-  for (const auto& line : lines)
-    if (line.find(what) != std::string::npos) return true;
-  return false;
 }
 
 class Monitoring : public ::testing::Test {
@@ -79,7 +74,7 @@ TEST_F(Monitoring, DriverSequenceHoldsTheLibraryStoresRepliesAndClosesTheChannel
   EXPECT_EQ(1u, EntryValue(entry, L"ComStatus"));
 
   EXPECT_EQ(0, api.PrMonitoringEnd());
-  EXPECT_TRUE(Logged(calls.Lines(), "QvCloseChannel")) << "the channel is closed at the end";
+  EXPECT_TRUE(stmtest::AnyLineContains(calls.Lines(), "QvCloseChannel")) << "the channel is closed at the end";
   EXPECT_FALSE(IsModuleLoaded(L"QVAPI.DLL"));
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "monicore_loader.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/vprinter_fixture.h"
 
 namespace {
@@ -29,12 +30,6 @@ std::string Section(const std::string& printer, const std::string& model, const 
 }
 std::string LocalScenario(const std::string& extra = "", const std::string& channels = "0x10000005:0x0004") {
   return Section("Sample Inkjet Local", "SX-100", channels, extra);
-}
-
-bool Logged(const std::vector<std::string>& lines, const std::string& what) {
-  for (const auto& line : lines)
-    if (line.find(what) != std::string::npos) return true;
-  return false;
 }
 
 class OneShotQuery : public ::testing::Test {
@@ -59,9 +54,9 @@ TEST_F(OneShotQuery, ReturnsTheRawReplyFollowedByAZeroByte) {
   EXPECT_TRUE(r.zeroAfter);
   EXPECT_EQ(0, cartridge) << "a given cartridge-result byte is set to 0";
   auto lines = calls.Lines();
-  EXPECT_TRUE(Logged(lines, "QvInitialize"));
-  EXPECT_TRUE(Logged(lines, "QvCloseChannel"));
-  EXPECT_TRUE(Logged(lines, "QvRelease"));
+  EXPECT_TRUE(stmtest::AnyLineContains(lines, "QvInitialize"));
+  EXPECT_TRUE(stmtest::AnyLineContains(lines, "QvCloseChannel"));
+  EXPECT_TRUE(stmtest::AnyLineContains(lines, "QvRelease"));
 }
 
 TEST_F(OneShotQuery, AnsiExportGivesTheSameReply) {
@@ -109,10 +104,10 @@ TEST_P(OneShotChannels, OpensTheFirstCandidateCarryingStatus) {
   QueryResult r = Query(api, kLocal);
   if (c.expected > 0) {
     EXPECT_EQ(static_cast<LONG>(kReply.size()), r.result);
-    EXPECT_TRUE(Logged(calls.Lines(), std::string(" 0x") + c.opened + " =>")) << c.channels;
+    EXPECT_TRUE(stmtest::AnyLineContains(calls.Lines(), std::string(" 0x") + c.opened + " =>")) << c.channels;
   } else {
     EXPECT_EQ(c.expected, r.result) << c.channels;
-    EXPECT_FALSE(Logged(calls.Lines(), "QvOpenChannel"));
+    EXPECT_FALSE(stmtest::AnyLineContains(calls.Lines(), "QvOpenChannel"));
   }
 }
 
@@ -150,7 +145,7 @@ TEST_P(OneShotFaults, GivesTheCodeAndCleansUp) {
     EXPECT_EQ(c.expected, r.result);
   }
   if (c.releaseExpected >= 0) {
-    EXPECT_EQ(c.releaseExpected == 1, Logged(calls.Lines(), "QvRelease")) << "QvRelease exactly when QvInitialize succeeded";
+    EXPECT_EQ(c.releaseExpected == 1, stmtest::AnyLineContains(calls.Lines(), "QvRelease")) << "QvRelease exactly when QvInitialize succeeded";
   }
 }
 

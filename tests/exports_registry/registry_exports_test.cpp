@@ -11,6 +11,7 @@
 
 #include "foundation/settings.h"
 #include "kit/spool/kitspool.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -25,12 +26,7 @@ constexpr DWORD kMissing = 0xDEADBEEF;
 using SetRegDefaultValueFn = LONG(WINAPI*)(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR);
 using ReleaseRegistryFn = LONG(WINAPI*)(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR);
 
-std::wstring ProgramFolder() {
-  wchar_t path[MAX_PATH] = {};
-  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring s(path, n);
-  return s.substr(0, s.rfind(L'\\') + 1);
-}
+using stmtest::ProgramFolder;
 
 std::wstring TempFolderPath() {
   wchar_t base[MAX_PATH] = {};

@@ -12,6 +12,7 @@
 #include "foundation/drvfiles.h"
 #include "foundation/modelfiles.h"
 #include "kit/spool/kitspool.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -22,12 +23,7 @@ constexpr wchar_t kKeyA[] = L"Software\\VELMO\\Tesk\\Driver\\FDT Test Driver A";
 constexpr wchar_t kKeyB[] = L"Software\\VELMO\\Tesk\\Driver\\FDT Test Driver B";
 const DWORD kNone = static_cast<DWORD>(-1);
 
-std::wstring ProgramFolder() {
-  wchar_t path[MAX_PATH] = {};
-  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring s(path, n);
-  return s.substr(0, s.rfind(L'\\') + 1);
-}
+using stmtest::ProgramFolder;
 
 void WriteBytes(const std::wstring& path, const std::string& bytes) {
   HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);

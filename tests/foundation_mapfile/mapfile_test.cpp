@@ -14,6 +14,7 @@
 #include "foundation/mapfile.h"
 #include "foundation/scopedwin.h"
 #include "tests/support/test_driver.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -23,12 +24,7 @@ std::wstring UniqueMapName(const wchar_t* what) {
   return L"StmTestMap_" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++counter) + L"_" + what;
 }
 
-std::wstring ProgramFolder() {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder = path;
-  return folder.substr(0, folder.find_last_of(L'\\') + 1);
-}
+using stmtest::ProgramFolder;
 
 // A read-only look at the table through a handle of our own.
 class CTableView {

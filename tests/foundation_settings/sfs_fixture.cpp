@@ -9,13 +9,6 @@
 
 namespace sfs {
 
-std::wstring ProgramFolder() {
-  wchar_t path[MAX_PATH] = {};
-  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring s(path, n);
-  return s.substr(0, s.rfind(L'\\') + 1);
-}
-
 TempFolder::TempFolder() {
   static int count = 0;
   wchar_t base[MAX_PATH] = {};

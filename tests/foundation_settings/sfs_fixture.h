@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_paths.h"
+
 namespace sfs {
 
-// Folder of the running program, with a trailing backslash.
-std::wstring ProgramFolder();
+using stmtest::ProgramFolder;
 
 // A fresh folder below the temporary folder, removed with its files.
 class TempFolder {

@@ -7,13 +7,6 @@
 
 namespace sotest {
 
-std::wstring ProgramFolder() {
-  wchar_t path[MAX_PATH];
-  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path, n);
-  return folder.substr(0, folder.find_last_of(L'\\') + 1);
-}
-
 ScopedTempFile::ScopedTempFile(const std::string& text) {
   wchar_t dir[MAX_PATH];
   wchar_t path[MAX_PATH];

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/status/printerstatus.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/vprinter_fixture.h"
 
 namespace sotest {
@@ -22,8 +23,7 @@ inline constexpr wchar_t kDriver[] = L"SO Driver";
 inline constexpr wchar_t kPort[] = L"USB009";
 inline constexpr wchar_t kModel[] = L"SX-T";
 
-// Folder of the test program, with a trailing backslash.
-std::wstring ProgramFolder();
+using stmtest::ProgramFolder;
 
 // A file with the given bytes, deleted when the object goes.
 class ScopedTempFile {

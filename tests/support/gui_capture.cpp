@@ -41,6 +41,7 @@ std::wstring ScreensFolder() {
   } else {
     // The source tree is the first folder upwards that holds scripts\wine.
     std::wstring dir = ProgramFolder();
+    if (!dir.empty()) dir.pop_back();  // no trailing separator
     for (;;) {
       if (GetFileAttributesW((dir + L"\\scripts\\wine").c_str()) != INVALID_FILE_ATTRIBUTES) {
         folder = dir + L"\\out\\screens";
@@ -48,7 +49,7 @@ std::wstring ScreensFolder() {
       }
       const size_t slash = dir.find_last_of(L"\\/");
       if (slash == std::wstring::npos || slash < 3) {
-        folder = ProgramFolder() + L"\\screens";
+        folder = ProgramFolder() + L"screens";
         break;
       }
       dir.resize(slash);

@@ -73,16 +73,8 @@ bool EnterTestDesktop() {
   return desktop.Ok();
 }
 
-std::wstring ProgramFolder() {
-  wchar_t path[MAX_PATH];
-  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path, n < MAX_PATH ? n : 0);
-  size_t slash = folder.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? L"." : folder.substr(0, slash);
-}
-
 HMODULE SampleResources() {
-  static HMODULE module = LoadLibraryW((ProgramFolder() + L"\\sxres.dll").c_str());
+  static HMODULE module = LoadLibraryW((ProgramFolder() + L"sxres.dll").c_str());
   return module;
 }
 

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_paths.h"
+
 namespace stmtest::gui {
 
 // Moves the calling thread onto a desktop of its own before it opens any
@@ -37,8 +39,7 @@ namespace stmtest::gui {
 // the switch failed (the thread already had windows, for one).
 bool EnterTestDesktop();
 
-// Folder of the running test program, without a trailing separator.
-std::wstring ProgramFolder();
+using stmtest::ProgramFolder;
 
 // The sample driver's resource library, sxres.dll from the build's bin
 // folder, loaded once for the life of the process (null when missing).
