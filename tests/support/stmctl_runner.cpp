@@ -1,22 +1,14 @@
 #include "stmctl_runner.h"
 
-#include <windows.h>
+#include "test_paths.h"
 
 namespace stmtest {
 
-namespace {
-std::wstring OwnFolder() {
-  wchar_t path[MAX_PATH];
-  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path, n);
-  return folder.substr(0, folder.find_last_of(L'\\') + 1);
-}
-}  // namespace
-
-std::string RunStmctl(const std::wstring& arguments) {
+StmctlRun RunStmctlWithExitCode(const std::wstring& arguments) {
+  StmctlRun run;
   SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
   HANDLE readEnd = nullptr, writeEnd = nullptr;
-  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return {};
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return run;
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
@@ -24,23 +16,25 @@ std::string RunStmctl(const std::wstring& arguments) {
   startup.hStdOutput = writeEnd;
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  const std::wstring program = OwnFolder() + L"stmctl.exe";
+  const std::wstring program = ProgramFolder() + L"stmctl.exe";
   std::wstring commandLine = L"\"" + program + L"\" " + arguments;
   PROCESS_INFORMATION info = {};
   BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                                 &startup, &info);
   CloseHandle(writeEnd);
-  std::string output;
   if (started) {
     char buffer[4096];
     DWORD read = 0;
-    while (ReadFile(readEnd, buffer, sizeof(buffer), &read, nullptr) && read > 0) output.append(buffer, read);
-    WaitForSingleObject(info.hProcess, 30000);
+    while (ReadFile(readEnd, buffer, sizeof(buffer), &read, nullptr) && read > 0) run.out.append(buffer, read);
+    if (WaitForSingleObject(info.hProcess, 30000) != WAIT_OBJECT_0 || !GetExitCodeProcess(info.hProcess, &run.exitCode))
+      run.exitCode = 0xFFFFFFFF;
     CloseHandle(info.hProcess);
     CloseHandle(info.hThread);
   }
   CloseHandle(readEnd);
-  return output;
+  return run;
 }
+
+std::string RunStmctl(const std::wstring& arguments) { return RunStmctlWithExitCode(arguments).out; }
 
 }  // namespace stmtest

@@ -1,10 +1,18 @@
 // Runs stmctl.exe from the test program's own folder and returns what it
 // printed on standard output (empty when it could not start).
 #pragma once
+#include <windows.h>
+
 #include <string>
 
 namespace stmtest {
 
+struct StmctlRun {
+  DWORD exitCode = 0xFFFFFFFF;  // also when it could not start or did not end in 30 s
+  std::string out;
+};
+
+StmctlRun RunStmctlWithExitCode(const std::wstring& arguments);
 std::string RunStmctl(const std::wstring& arguments);
 
 }  // namespace stmtest

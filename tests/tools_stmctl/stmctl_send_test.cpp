@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "core/comm/prncommand.h"
 #include "tests/comm_commands/test_util.h"
+#include "tests/support/stmctl_runner.h"
 #include "tests/support/vprinter_fixture.h"
 
 namespace {
@@ -18,27 +18,8 @@ namespace {
 using cmdtest::Hex;
 using nlohmann::json;
 
-struct SendRun {
-  DWORD exitCode = 0xFFFFFFFF;
-  std::string out;
-};
-
-// Runs stmctl.exe beside the test through the command processor, which
-// hands back its exit code with what it printed.
-SendRun RunSend(const std::wstring& arguments) {
-  SendRun run;
-  wchar_t path[MAX_PATH];
-  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring program(path, n);
-  program = program.substr(0, program.find_last_of(L'\\') + 1) + L"stmctl.exe";
-  // The outer quotes keep the quoted program path intact through cmd /c.
-  FILE* pipe = _wpopen((L"\"\"" + program + L"\" send " + arguments + L"\"").c_str(), L"rb");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  size_t read = 0;
-  while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0) run.out.append(buffer, read);
-  run.exitCode = static_cast<DWORD>(_pclose(pipe));
-  return run;
+stmtest::StmctlRun RunSend(const std::wstring& arguments) {
+  return stmtest::RunStmctlWithExitCode(L"send " + arguments);
 }
 
 std::string Lower(std::string s) {
@@ -81,7 +62,7 @@ TEST(StmctlSend, EveryCommandGoesRawToALocalPrinter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.args)));
     journal.Clear();
-    SendRun run = RunSend(L"\"Sample Inkjet Local\" " + std::wstring(c.args));
+    stmtest::StmctlRun run = RunSend(L"\"Sample Inkjet Local\" " + std::wstring(c.args));
     EXPECT_EQ(0u, run.exitCode);
     json out = json::parse(run.out, nullptr, false);
     ASSERT_TRUE(out.is_object()) << run.out;
@@ -113,7 +94,7 @@ Reply."rj" = "rj:OK;"
   const size_t statusLength = prncmd::MakeSnmpPacket(kSampleE, prncmd::kStatusRequest, 5, status);
   const size_t rjLength = prncmd::BuildNetWkRJcommandMibD4(kSampleE, 42, 1, name, sizeof(name), rj);
 
-  SendRun run = RunSend(L"\"Sample Inkjet Network\" rj --job 42 --name-type 1 --name Doc");
+  stmtest::StmctlRun run = RunSend(L"\"Sample Inkjet Network\" rj --job 42 --name-type 1 --name Doc");
   EXPECT_EQ(0u, run.exitCode);
   json out = json::parse(run.out, nullptr, false);
   ASSERT_TRUE(out.is_object()) << run.out;
@@ -143,7 +124,7 @@ TEST(StmctlSend, FailuresExitNonZeroWithAnError) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.args)));
     scenario.Update(std::string(kLocalScenario) + "[Sample Inkjet Mismatch]\nChannels = 0x02000001:0x0004\n" +
                     c.scenarioMore);
-    SendRun run = RunSend(c.args);
+    stmtest::StmctlRun run = RunSend(c.args);
     EXPECT_EQ(1u, run.exitCode);
     json out = json::parse(run.out, nullptr, false);
     ASSERT_TRUE(out.is_object()) << run.out;
@@ -152,7 +133,7 @@ TEST(StmctlSend, FailuresExitNonZeroWithAnError) {
       EXPECT_EQ(c.result, out["result"]);
     }
   }
-  SendRun usage = RunSend(L"\"Sample Inkjet Local\" xx");
+  stmtest::StmctlRun usage = RunSend(L"\"Sample Inkjet Local\" xx");
   EXPECT_EQ(2u, usage.exitCode);
   EXPECT_EQ("", usage.out);
 }
