@@ -64,7 +64,9 @@ TEST(JobInfoBlock, JobIdTextForms) {
   for (const Case& c : cases) {
     int32_t id = 0;
     EXPECT_EQ(c.ok, JobId(MakeBlock({{10, c.text}}, {1, 7}), &id)) << std::string(c.text.begin(), c.text.end());
-    if (c.ok) EXPECT_EQ(c.id, id);
+    if (c.ok) {
+      EXPECT_EQ(c.id, id);
+    }
   }
   int32_t id = 0;
   EXPECT_FALSE(JobId(MakeBlock({{10, u"42"}}, {1, 8}), &id)) << "no byte 7 in the data";
