@@ -9,7 +9,7 @@
 
 namespace {
 
-using cmdtest::FilesIn;
+using stmtest::FilesIn;
 
 bool IsCmdFileName(const std::wstring& name) {
   return name.size() >= 7 && name.compare(0, 3, L"V_S") == 0 && name.compare(name.size() - 4, 4, L".tmp") == 0;
@@ -30,7 +30,7 @@ TEST(CmdFile, WritesUniqueUtf16FilesInTheTemporaryFolder) {
   EXPECT_EQ(2u, FilesIn(temp.Path()).size());
 
   // UTF-16LE without byte-order mark and without terminator.
-  EXPECT_EQ(cmdtest::LeBytes(text), cmdtest::ReadBytes(first.FileName()));
+  EXPECT_EQ(stmtest::Utf16Bytes(text), stmtest::ReadFileBytes(first.FileName()));
 }
 
 TEST(CmdFile, ReadsWholeFileIntoAZeroEndedBuffer) {
@@ -47,13 +47,13 @@ TEST(CmdFile, ReadsWholeFileIntoAZeroEndedBuffer) {
   EXPECT_EQ(L"/R\n/I", file.Text());
 
   // Others may read while it is open.
-  EXPECT_EQ(std::string("/\0R\0", 4), cmdtest::ReadBytes(path).substr(0, 4));
+  EXPECT_EQ(std::string("/\0R\0", 4), stmtest::ReadFileBytes(path).value_or("").substr(0, 4));
 
   file.Release();
-  EXPECT_TRUE(cmdtest::FileExists(path)) << "Release keeps the file";
+  EXPECT_TRUE(stmtest::FileExists(path)) << "Release keeps the file";
   ASSERT_EQ(1, file.Read(path.c_str()));
   EXPECT_EQ(1, file.Remove());
-  EXPECT_FALSE(cmdtest::FileExists(path));
+  EXPECT_FALSE(stmtest::FileExists(path));
 
   EXPECT_EQ(0, file.Read(path.c_str())) << "missing file";
   EXPECT_EQ(0, file.Read(temp.Path().c_str())) << "a folder";

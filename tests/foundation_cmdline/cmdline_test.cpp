@@ -13,8 +13,8 @@
 
 namespace {
 
-using cmdtest::FileExists;
-using cmdtest::FilesIn;
+using stmtest::FileExists;
+using stmtest::FilesIn;
 
 const wchar_t kLocal[] = L"Sample Inkjet Local";
 
@@ -31,9 +31,9 @@ TEST(WriteCmdFile, WritesOneLinePerOptionSetInItsOrder) {
 
   EXPECT_EQ(temp.Path(), info.m_szTempDir);
   ASSERT_EQ(std::vector<std::wstring>{info.m_szOutFile}, FilesIn(temp.Path()));
-  EXPECT_EQ(cmdtest::LeBytes(L"/P \"Sample Inkjet Local\"\n/D \"Sample Inkjet Driver\"\n/O \"PORTS_LOCAL\"\n"
+  EXPECT_EQ(stmtest::Utf16Bytes(L"/P \"Sample Inkjet Local\"\n/D \"Sample Inkjet Driver\"\n/O \"PORTS_LOCAL\"\n"
                              L"/M \"SX-100\"\n/R\n/HWND \"4660\"\n/SPL\n/T \"AUTO20\"\n"),
-            cmdtest::ReadBytes(temp.Path() + info.m_szOutFile));
+            stmtest::ReadFileBytes(temp.Path() + info.m_szOutFile));
 }
 
 TEST(WriteCmdFile, NameWithQuoteAndLineFeedReadsBackUnchanged) {
@@ -41,8 +41,8 @@ TEST(WriteCmdFile, NameWithQuoteAndLineFeedReadsBackUnchanged) {
   const std::wstring odd = L"Pr \"1\"\n a/b";
   CCmdLineInfo writer;
   ASSERT_EQ(1, writer.WriteCmdFile(odd.c_str(), L"PORTS_LOCAL", L"SX-100"));
-  EXPECT_EQ(cmdtest::LeBytes(L"/P11 \"Pr \"1\"\n a/b\"\n/O \"PORTS_LOCAL\"\n/M \"SX-100\"\n"),
-            cmdtest::ReadBytes(temp.Path() + writer.m_szOutFile));
+  EXPECT_EQ(stmtest::Utf16Bytes(L"/P11 \"Pr \"1\"\n a/b\"\n/O \"PORTS_LOCAL\"\n/M \"SX-100\"\n"),
+            stmtest::ReadFileBytes(temp.Path() + writer.m_szOutFile));
 
   CCmdLineInfo reader((L"/FU \"" + writer.m_szOutFile + L"\"").c_str());
   EXPECT_EQ(1, reader.ParseCommandLine());

@@ -8,11 +8,12 @@
 #include "foundation/cmdcatalogue.h"
 #include "foundation/cmdstart.h"
 #include "tests/foundation_cmdline/cmdtest_util.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
 std::map<std::wstring, std::wstring> ReadReport(const std::wstring& path) {
-  std::string bytes = cmdtest::ReadBytes(path);
+  std::string bytes = stmtest::ReadFileBytes(path).value_or("");
   std::wstring text(bytes.size() / sizeof(wchar_t), L'\0');
   if (!text.empty()) memcpy(text.data(), bytes.data(), text.size() * sizeof(wchar_t));
   std::map<std::wstring, std::wstring> report;
@@ -35,7 +36,7 @@ class ProgramStart : public ::testing::Test {
     folder = temp.Path() + L"my programs\\";
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
     receiver = folder + L"receiver.exe";
-    const std::wstring built = cmdtest::ModuleFolder() + L"cmdline_receiver.exe";
+    const std::wstring built = stmtest::ProgramFolder() + L"cmdline_receiver.exe";
     ASSERT_TRUE(CopyFileW(built.c_str(), receiver.c_str(), FALSE));
     decoy = temp.Path() + L"my.exe";
     ASSERT_TRUE(CopyFileW(built.c_str(), decoy.c_str(), FALSE));
@@ -66,14 +67,14 @@ TEST_F(ProgramStart, ReceiverGetsTheCommandFileAndDeletesIt) {
   EXPECT_EQ(L"PORTS_NONE", got[L"port"]);
   EXPECT_EQ(L"SX-100", got[L"model"]);
   EXPECT_EQ(file, got[L"cmdfile"]);
-  EXPECT_FALSE(cmdtest::FileExists(file)) << "the receiver deletes the command file";
+  EXPECT_FALSE(stmtest::FileExists(file)) << "the receiver deletes the command file";
 }
 
 TEST_F(ProgramStart, FailedStartDeletesTheCommandFile) {
   std::wstring file = L"unchanged";
   EXPECT_EQ(0, StartWithCmdFile(folder + L"missing.exe", L"/P \"x\"", &file));
   EXPECT_EQ(L"unchanged", file);
-  EXPECT_EQ((std::vector<std::wstring>{L"my.exe"}), cmdtest::FilesIn(temp.Path()));
+  EXPECT_EQ((std::vector<std::wstring>{L"my.exe"}), stmtest::FilesIn(temp.Path()));
 }
 
 TEST_F(ProgramStart, CommandLineTextIsPassedAsBuilt) {

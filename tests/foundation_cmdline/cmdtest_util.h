@@ -1,9 +1,11 @@
-// Helpers of the command line tests: a private temporary folder, files.
+// Helpers of the command line tests: a private temporary folder, the current
+// folder, UTF-16 command files.
 #pragma once
 #include <windows.h>
 
 #include <string>
-#include <vector>
+
+#include "tests/support/scratch_dir.h"
 
 namespace cmdtest {
 
@@ -19,6 +21,7 @@ class ScopedTempFolder {
   const std::wstring& Path() const { return m_path; }
 
  private:
+  stmtest::ScratchDir m_dir{L"cmdtest_"};
   std::wstring m_path;
   std::wstring m_oldTmp, m_oldTemp;
   bool m_hadTmp = false, m_hadTemp = false;
@@ -34,15 +37,7 @@ class ScopedCurrentFolder {
   std::wstring m_old;
 };
 
-// Names of the files (not folders) in folder, sorted.
-std::vector<std::wstring> FilesIn(const std::wstring& folder);
-std::string ReadBytes(const std::wstring& path);
 // UTF-16LE, no byte-order mark.
 void WriteText(const std::wstring& path, const std::wstring& text);
-// The UTF-16LE bytes of text.
-std::string LeBytes(const std::wstring& text);
-bool FileExists(const std::wstring& path);
-// Folder of the running test program, with a trailing backslash.
-std::wstring ModuleFolder();
 
 }  // namespace cmdtest

@@ -24,7 +24,7 @@ TEST(StmctlCmdline, PrintsTheFieldsOfACommandLineOrACommandFile) {
   EXPECT_EQ(-5, fromFile["m_hWndCaller"]);
   EXPECT_EQ(2, fromFile["m_IconFrom"]);
   EXPECT_TRUE(fromFile.contains("m_fTD") && fromFile.contains("m_szCmdLine"));
-  EXPECT_TRUE(cmdtest::FileExists(file)) << "--file only reads";
+  EXPECT_TRUE(stmtest::FileExists(file)) << "--file only reads";
 
   // As a receiver: /FU is followed and the file deleted.
   cmdtest::WriteText(file, L"/P \"x\"\n/R\n");
@@ -34,7 +34,7 @@ TEST(StmctlCmdline, PrintsTheFieldsOfACommandLineOrACommandFile) {
   EXPECT_EQ("SX-1", fromText["m_szModelID"]);
   EXPECT_EQ(1, fromText["m_fRemove"]);
   EXPECT_EQ("V_SE5.tmp", fromText["m_szCmdFile"]);
-  EXPECT_FALSE(cmdtest::FileExists(file));
+  EXPECT_FALSE(stmtest::FileExists(file));
 
   EXPECT_EQ("", RunStmctl(L"cmdline --file \"" + temp.Path() + L"missing.tmp\""));
 }

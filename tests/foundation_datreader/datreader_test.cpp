@@ -12,6 +12,7 @@
 #include "foundation/drvfiles.h"
 #include "foundation/modelfiles.h"
 #include "kit/spool/kitspool.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -24,47 +25,10 @@ constexpr wchar_t kKeyB[] = L"Software\\VELMO\\Tesk\\Driver\\FDT Test Driver B";
 const DWORD kNone = static_cast<DWORD>(-1);
 
 using stmtest::ProgramFolder;
+using stmtest::ScratchDir;
 
-void WriteBytes(const std::wstring& path, const std::string& bytes) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(h, INVALID_HANDLE_VALUE) << "cannot write " << std::string(path.begin(), path.end());
-  DWORD written = 0;
-  WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(h);
-}
-
-// A fresh folder below the temporary folder, removed with its files.
-class TempFolder {
- public:
-  TempFolder() {
-    wchar_t base[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, base);
-    m_path = std::wstring(base) + L"fdt" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-             std::to_wstring(s_count++);
-    CreateDirectoryW(m_path.c_str(), nullptr);
-  }
-  ~TempFolder() {
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((m_path + L"\\*").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
-      do {
-        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW(File(fd.cFileName).c_str());
-      } while (FindNextFileW(h, &fd));
-      FindClose(h);
-    }
-    RemoveDirectoryW(m_path.c_str());
-  }
-  const std::wstring& Path() const { return m_path; }
-  std::wstring File(const std::wstring& name) const { return m_path + L"\\" + name; }
-  std::wstring Write(const std::wstring& name, const std::string& bytes) const {
-    WriteBytes(File(name), bytes);
-    return File(name);
-  }
-
- private:
-  static inline int s_count = 0;
-  std::wstring m_path;
-};
+// Scratch folders of these tests start with "fdt".
+constexpr wchar_t kScratch[] = L"fdt";
 
 const std::string kLongText(300, 'L');
 
@@ -74,8 +38,8 @@ const std::string kLongText(300, 'L');
 class DriverFixture : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    s_src = new TempFolder();
-    const TempFolder& src = *s_src;
+    s_src = new ScratchDir(kScratch);
+    const ScratchDir& src = *s_src;
     const std::wstring bin = ProgramFolder();
     ASSERT_TRUE(CopyFileW((bin + L"fdtaux_ok.dll").c_str(), src.File(L"fdtaux_ok.dll").c_str(), FALSE));
     ASSERT_TRUE(CopyFileW((bin + L"fdtaux_missing.dll").c_str(),
@@ -149,7 +113,7 @@ class DriverFixture : public ::testing::Test {
 
   static std::wstring InDriverDir(const std::wstring& name) { return s_dir + L"\\" + name; }
 
-  static inline TempFolder* s_src = nullptr;
+  static inline ScratchDir* s_src = nullptr;
   static inline std::wstring s_dir;  // the spooler's folder of installed driver files
 };
 
@@ -300,7 +264,7 @@ TEST_F(DriverFixture, AccessModuleWithAMissingOrdinalIsNotBound) {
 
 TEST(AccessModule, FallsBackToTheDefaultNameAndNeedsTheFile) {
   ASSERT_FALSE(DrvAuxIsBound());
-  TempFolder dir;
+  ScratchDir dir{kScratch};
   const std::wstring dataFile = dir.Write(L"drv.dat", "[User Mode Printer Driver Information]\r\n");
   EXPECT_FALSE(DrvAuxBindFiles(dir.Path(), dataFile));  // no drvaux.dll there
   ASSERT_TRUE(CopyFileW((ProgramFolder() + L"fdtaux_ok.dll").c_str(), dir.File(L"drvaux.dll").c_str(),
@@ -317,7 +281,7 @@ TEST(AccessModule, FallsBackToTheDefaultNameAndNeedsTheFile) {
 }
 
 TEST(DriverFileLocations, InstallDataFileKeyDependsOnTheSystemFamily) {
-  TempFolder dir;
+  ScratchDir dir{kScratch};
   dir.Write(L"drv.dat",
             "[User Mode Printer Driver Information]\r\nSADatI=nt_inst.dat\r\n"
             "[Some Driver]\r\n52=w95_inst.dat,1,2\r\n");
@@ -335,7 +299,7 @@ TEST(DriverFileLocations, InstallDataFileKeyDependsOnTheSystemFamily) {
 }
 
 TEST(DriverFileLocations, OverlongNamesFail) {
-  TempFolder dir;
+  ScratchDir dir{kScratch};
   dir.Write(L"drv.dat", "[User Mode Printer Driver Information]\r\nSADatI=" + std::string(64, 'n') +
                             "\r\n");
   const std::wstring driverPath = dir.File(L"drv.dll");
@@ -356,7 +320,7 @@ TEST(DriverFileLocations, OverlongNamesFail) {
 }
 
 TEST(ResourceLibrary, LanguageChoiceAndFallbacks) {
-  TempFolder dir;
+  ScratchDir dir{kScratch};
   const std::wstring models = dir.Write(
       L"models.ini",
       "[Language]\r\n"
@@ -392,7 +356,7 @@ TEST(ResourceLibrary, LanguageChoiceAndFallbacks) {
 }
 
 TEST(DatReader, ScriptFileIsReadWholeAndEvaluated) {
-  TempFolder dir;
+  ScratchDir dir{kScratch};
   installscript::SystemFacts facts;
   facts.ntFamily = true;
   facts.major = 10;

@@ -7,32 +7,14 @@
 #include <string>
 
 #include "kit/spool/kitspool.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
 constexpr wchar_t kDriver[] = L"FDT Spool Test Driver";
 constexpr wchar_t kPrinter[] = L"FDT Spool Test Printer";
 
-std::wstring TempFile(const std::wstring& name, const std::string& bytes) {
-  wchar_t dir[MAX_PATH] = {};
-  GetTempPathW(MAX_PATH, dir);
-  std::wstring path = std::wstring(dir) + name;
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  DWORD written = 0;
-  WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(h);
-  return path;
-}
-
-std::string ReadFileBytes(const std::wstring& path) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return "<absent>";
-  char buf[256];
-  DWORD read = 0;
-  ReadFile(h, buf, sizeof buf, &read, nullptr);
-  CloseHandle(h);
-  return std::string(buf, read);
-}
+using stmtest::ReadFileBytes;
 
 std::wstring PortOf(const wchar_t* printerName) {
   HANDLE printer = nullptr;
@@ -48,12 +30,13 @@ std::wstring PortOf(const wchar_t* printerName) {
 }
 
 TEST(KitSpool, ReinstallReplacesAndDeleteRemovesFiles) {
+  const stmtest::ScratchDir src(L"fdts");
   kitspool::DriverFiles files;
   files.name = kDriver;
-  files.driverPath = TempFile(L"fdts_drv.dll", "driver");
-  files.dataFile = TempFile(L"fdts.dat", "first");
+  files.driverPath = src.Write(L"fdts_drv.dll", "driver");
+  files.dataFile = src.Write(L"fdts.dat", "first");
   files.configFile = files.driverPath;
-  files.dependentFiles = {TempFile(L"fdts_dep.ini", "dependent")};
+  files.dependentFiles = {src.Write(L"fdts_dep.ini", "dependent")};
   const std::wstring dir = kitspool::InstalledDriverDirectory();
   ASSERT_FALSE(dir.empty());
 
@@ -61,7 +44,7 @@ TEST(KitSpool, ReinstallReplacesAndDeleteRemovesFiles) {
   EXPECT_EQ(ReadFileBytes(dir + L"\\fdts.dat"), "first");
   EXPECT_EQ(ReadFileBytes(dir + L"\\fdts_dep.ini"), "dependent");  // dependents are copied too
 
-  TempFile(L"fdts.dat", "second");
+  src.Write(L"fdts.dat", "second");
   ASSERT_EQ(kitspool::InstallDriver(files), 0u);
   EXPECT_EQ(ReadFileBytes(dir + L"\\fdts.dat"), "second");
 
@@ -74,7 +57,7 @@ TEST(KitSpool, ReinstallReplacesAndDeleteRemovesFiles) {
   EXPECT_EQ(kitspool::DeletePrinter(kPrinter), 0u);
   EXPECT_EQ(kitspool::DeleteDriver(kDriver), 0u);
   for (const wchar_t* name : {L"fdts_drv.dll", L"fdts.dat", L"fdts_dep.ini"}) {
-    EXPECT_EQ(ReadFileBytes(dir + L"\\" + name), "<absent>");
+    EXPECT_FALSE(stmtest::FileExists(dir + L"\\" + name)) << "left in the driver folder";
   }
   EXPECT_EQ(kitspool::DeleteDriver(kDriver), 0u);
 

@@ -8,8 +8,13 @@
 #include <vector>
 
 #include "tests/foundation_diaglog/logtest_util.h"
+#include "tests/support/scratch_dir.h"
 
 using namespace logtest;
+using stmtest::FileExists;
+using stmtest::ReadFileBytes;
+using stmtest::ScratchDir;
+using stmtest::Utf16Bytes;
 
 namespace {
 
@@ -39,7 +44,7 @@ class TraceLogTest : public ::testing::Test {
   }
   void TearDown() override { diaglog_testing::ResetTraceSettings(); }
 
-  ScratchDir m_dir;
+  ScratchDir m_dir{L"logtest_"};
   std::wstring m_log = m_dir.File(L"TESK_V5_BS.LOG");
 };
 
@@ -55,19 +60,19 @@ TEST_F(TraceLogTest, NestedScopesWriteExactFile) {
     }
     outer.Write(L"back\n");
   }
-  std::string expected = kBom + Utf16(Header(L"", L"COuter::Run") +
-                                      Line(L"  count 7, wide, also wide, narrow, 0000BEEF\n") +
-                                      Header(L"  ", L"CInner::Step") +
-                                      Line(L"    \n") +
-                                      Line(L"    Binary_Data:01 AB FF\n") +
-                                      Line(L"  back\n"));
-  EXPECT_EQ(expected, ReadBytes(m_log));
+  std::string expected = kBom + Utf16Bytes(Header(L"", L"COuter::Run") +
+                                           Line(L"  count 7, wide, also wide, narrow, 0000BEEF\n") +
+                                           Header(L"  ", L"CInner::Step") +
+                                           Line(L"    \n") +
+                                           Line(L"    Binary_Data:01 AB FF\n") +
+                                           Line(L"  back\n"));
+  EXPECT_EQ(expected, ReadFileBytes(m_log));
 }
 
 TEST_F(TraceLogTest, ExistingFileGetsNoSecondByteOrderMark) {
   { CTraceScope first(L"CFirst::Run"); }
   { CTraceScope second(L"CSecond::Run"); }
-  EXPECT_EQ(kBom + Utf16(Header(L"", L"CFirst::Run") + Header(L"", L"CSecond::Run")), ReadBytes(m_log));
+  EXPECT_EQ(kBom + Utf16Bytes(Header(L"", L"CFirst::Run") + Header(L"", L"CSecond::Run")), ReadFileBytes(m_log));
 }
 
 TEST_F(TraceLogTest, TimeFieldKeepsWholeMinutes) {
@@ -85,7 +90,7 @@ TEST_F(TraceLogTest, TimeFieldKeepsWholeMinutes) {
     DeleteFileW(m_log.c_str());
     g_tick = c.tick;
     { CTraceScope scope(L"CTime::Run"); }
-    EXPECT_EQ(kBom + Utf16(Header(L"", L"CTime::Run", c.time)), ReadBytes(m_log));
+    EXPECT_EQ(kBom + Utf16Bytes(Header(L"", L"CTime::Run", c.time)), ReadFileBytes(m_log));
   }
 }
 
@@ -106,10 +111,10 @@ TEST_F(TraceLogTest, EveryExitPathLowersDepthOnce) {
   EXPECT_EQ(0, TracedStep(false));
   EXPECT_EQ(before, diaglog_testing::TraceDepth());
   { CTraceScope after(L"CAfter::Run"); }
-  std::string expected = kBom + Utf16(Header(L"", L"CStep::Run") + Line(L"  Error : step failed\n") +
-                                      Header(L"", L"CStep::Run") + Header(L"  ", L"CStep::Inner") +
-                                      Header(L"", L"CAfter::Run"));
-  EXPECT_EQ(expected, ReadBytes(m_log));
+  std::string expected = kBom + Utf16Bytes(Header(L"", L"CStep::Run") + Line(L"  Error : step failed\n") +
+                                           Header(L"", L"CStep::Run") + Header(L"  ", L"CStep::Inner") +
+                                           Header(L"", L"CAfter::Run"));
+  EXPECT_EQ(expected, ReadFileBytes(m_log));
 }
 
 TEST_F(TraceLogTest, SwitchOffCreatesNoFile) {
@@ -137,11 +142,11 @@ TEST_F(TraceLogTest, DumpOfNothingWritesNoLine) {
       {nullptr, 2, L"Data:"}, {bytes, 0, L"Data:"}, {bytes, -1, L"Data:"}, {bytes, 2, L""}, {bytes, 2, nullptr},
   };
   CTraceScope scope(L"CDump::Run");
-  auto header = ReadBytes(m_log);
+  auto header = ReadFileBytes(m_log);
   ASSERT_TRUE(header);
   for (const auto& c : cases) scope.Dump(c.data, c.length, c.label);
   scope.Write(nullptr);
-  EXPECT_EQ(header, ReadBytes(m_log));
+  EXPECT_EQ(header, ReadFileBytes(m_log));
 }
 
 TEST_F(TraceLogTest, UnavailableFileLosesOnlyThatLine) {
@@ -157,15 +162,15 @@ TEST_F(TraceLogTest, UnavailableFileLosesOnlyThatLine) {
     SCOPED_TRACE(h.name);
     DeleteFileW(m_log.c_str());
     CTraceScope scope(L"CHeld::Run");
-    auto before = ReadBytes(m_log);
+    auto before = ReadFileBytes(m_log);
     ASSERT_TRUE(before);
     HANDLE holder = CreateFileW(m_log.c_str(), h.access, h.share, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, holder);
     scope.Write(L"lost\n");
     CloseHandle(holder);
-    EXPECT_EQ(before, ReadBytes(m_log));
+    EXPECT_EQ(before, ReadFileBytes(m_log));
     scope.Write(L"kept\n");
-    EXPECT_EQ(*before + Utf16(Line(L"  kept\n")), ReadBytes(m_log));
+    EXPECT_EQ(*before + Utf16Bytes(Line(L"  kept\n")), ReadFileBytes(m_log));
   }
 
   // A missing folder is never created: the line is dropped.
@@ -211,20 +216,20 @@ TEST(TraceLogRegistry, SwitchValueAndDefaultPath) {
     diaglog_testing::ResetTraceSettings();
     diaglog_testing::SetTickSource(&TestTick);
     g_tick = kTick65;
-    std::string before = ReadBytes(log).value_or("");
+    std::string before = ReadFileBytes(log).value_or("");
     { CTraceScope scope(L"CRegistry::Case"); }
-    std::string after = ReadBytes(log).value_or("");
+    std::string after = ReadFileBytes(log).value_or("");
     if (!c.on) {
       EXPECT_EQ(before, after);
       continue;
     }
-    std::string added = Utf16(Header(L"", L"CRegistry::Case"));
+    std::string added = Utf16Bytes(Header(L"", L"CRegistry::Case"));
     EXPECT_EQ((before.empty() ? kBom : before) + added, after);
 
     // Read once per process: switching the value off now changes nothing.
     value.Set(0);
     { CTraceScope scope(L"CRegistry::Again"); }
-    EXPECT_EQ(after + Utf16(Header(L"", L"CRegistry::Again")), ReadBytes(log).value_or(""));
+    EXPECT_EQ(after + Utf16Bytes(Header(L"", L"CRegistry::Again")), ReadFileBytes(log).value_or(""));
   }
   diaglog_testing::ResetTraceSettings();
   if (!existed) DeleteFileW(log.c_str());

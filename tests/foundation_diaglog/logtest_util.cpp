@@ -6,47 +6,6 @@
 
 namespace logtest {
 
-ScratchDir::ScratchDir() {
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  static LONG counter = 0;
-  wchar_t name[MAX_PATH];
-  _snwprintf(name, MAX_PATH, L"%lslogtest_%lu_%ld", temp, GetCurrentProcessId(), InterlockedIncrement(&counter));
-  name[MAX_PATH - 1] = L'\0';
-  m_path = name;
-  CreateDirectoryW(m_path.c_str(), nullptr);
-}
-
-ScratchDir::~ScratchDir() {
-  WIN32_FIND_DATAW found;
-  HANDLE find = FindFirstFileW((m_path + L"\\*").c_str(), &found);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW(File(found.cFileName).c_str());
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
-  }
-  RemoveDirectoryW(m_path.c_str());
-}
-
-bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-std::optional<std::string> ReadBytes(const std::wstring& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  std::string bytes;
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0) bytes.append(buffer, got);
-  CloseHandle(file);
-  return bytes;
-}
-
-std::string Utf16(const std::wstring& text) {
-  return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
-}
-
 std::wstring ProcessThreadPrefix() {
   wchar_t buffer[32];
   _snwprintf(buffer, 32, L"%04X;%04X;", static_cast<unsigned>(GetCurrentProcessId()),

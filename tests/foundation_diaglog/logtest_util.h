@@ -1,5 +1,5 @@
-// Small helpers for the log tests: scratch folders, whole-file reads, the
-// per-user registry values that switch the logs on.
+// Small helpers for the log tests: the line prefix, the per-user registry
+// values that switch the logs on, the common log folder.
 #pragma once
 #include <windows.h>
 
@@ -8,25 +8,6 @@
 
 namespace logtest {
 
-// A fresh folder under the temporary folder, removed with its files at the end.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  std::wstring File(const wchar_t* name) const { return m_path + L"\\" + name; }
-  const std::wstring& Path() const { return m_path; }
-
- private:
-  std::wstring m_path;
-};
-
-bool FileExists(const std::wstring& path);
-// The file's bytes; nullopt when it cannot be read.
-std::optional<std::string> ReadBytes(const std::wstring& path);
-// UTF-16LE bytes of a wide text.
-std::string Utf16(const std::wstring& text);
 // "%04X;%04X;" of this process and thread.
 std::wstring ProcessThreadPrefix();
 

@@ -7,8 +7,12 @@
 
 #include "diaglog.h"
 #include "tests/foundation_diaglog/logtest_util.h"
+#include "tests/support/scratch_dir.h"
 
 using namespace logtest;
+using stmtest::FileExists;
+using stmtest::ReadFileBytes;
+using stmtest::ScratchDir;
 
 namespace {
 
@@ -31,7 +35,7 @@ class SimpleLogTest : public ::testing::Test {
     diaglog_testing::ResetTraceSettings();
   }
 
-  ScratchDir m_dir;
+  ScratchDir m_dir{L"logtest_"};
   std::wstring m_log = m_dir.File(L"V_S40IC.LOG");
 };
 
@@ -47,7 +51,7 @@ TEST_F(SimpleLogTest, ThreeLineFormsInTextMode) {
   SimpleLogWriteNumber(nullptr, 1);
   EXPECT_EQ(Line("***** LOG START ******") + Line("Printer : Office Jet") + Line("Result : -5") +
                 Line("two\r\nparts"),
-            ReadBytes(m_log));
+            ReadFileBytes(m_log));
 }
 
 TEST_F(SimpleLogTest, AppendsWhileOthersHoldTheFileOpen) {
@@ -57,7 +61,7 @@ TEST_F(SimpleLogTest, AppendsWhileOthersHoldTheFileOpen) {
   ASSERT_NE(INVALID_HANDLE_VALUE, other);
   SimpleLogWrite(L"second");
   CloseHandle(other);
-  EXPECT_EQ(Line("first") + Line("second"), ReadBytes(m_log));
+  EXPECT_EQ(Line("first") + Line("second"), ReadFileBytes(m_log));
 }
 
 TEST_F(SimpleLogTest, SwitchOffCreatesNoFile) {
@@ -86,9 +90,9 @@ TEST(SimpleLogRegistry, SwitchValueAndDefaultPath) {
     simplelog_testing::ResetSimpleLog();
     SimpleLogInit();
     EXPECT_EQ(c.on, SimpleLogEnabled());
-    std::string before = ReadBytes(log).value_or("");
+    std::string before = ReadFileBytes(log).value_or("");
     SimpleLogWriteNumber(L"Case", 1);
-    EXPECT_EQ(c.on ? before + Line("Case : 1") : before, ReadBytes(log).value_or(""));
+    EXPECT_EQ(c.on ? before + Line("Case : 1") : before, ReadFileBytes(log).value_or(""));
   }
   // Read once: a second SimpleLogInit keeps the first answer.
   value.Set(0);

@@ -74,7 +74,7 @@ TEST_F(BaseInfoTest, CompleteRecordOfAPrinter) {
 
 TEST_F(BaseInfoTest, StatesFollowWhatIsFound) {
   const std::wstring printer = sfs::PrinterName(0);
-  sfs::TempFolder dir;
+  stmtest::ScratchDir dir{sfs::kScratchPrefix};
   const std::wstring noLanguages = dir.Write(L"models.ini", "[SFS-1]\r\nBmpDll=other_bmp.dll\r\n");
 
   // A resource library given by the caller needs no lookup.

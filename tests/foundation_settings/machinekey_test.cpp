@@ -56,7 +56,7 @@ TEST_F(MachineKeyTest, ReadsTheSystemRegistryWhenNoModuleIsBound) {
 }
 
 TEST_F(MachineKeyTest, OpensReadsAndClosesThroughTheBoundModule) {
-  sfs::TempFolder dir;
+  stmtest::ScratchDir dir{sfs::kScratchPrefix};
   ASSERT_TRUE(CopyFileW((sfs::ProgramFolder() + L"sfsaux.dll").c_str(), dir.File(L"drvaux.dll").c_str(), FALSE));
   const std::wstring dataFile = dir.Write(L"drv.dat", "[User Mode Printer Driver Information]\r\n");
   ASSERT_TRUE(DrvAuxBindFiles(dir.Path(), dataFile));

@@ -193,7 +193,7 @@ TEST_F(MonitorKeyTest, PrinterModuleDecidesTheResultOnceTheEntryExists) {
 }
 
 TEST_F(MonitorKeyTest, NotifyAndEntryDefaultsComeFromTheModelSection) {
-  sfs::TempFolder dir;
+  stmtest::ScratchDir dir{sfs::kScratchPrefix};
   const std::wstring models = dir.Write(L"models.ini",
                                         "[M1]\r\nSoundNotifyEnable=1\r\nTrayIconSelected=3\r\n"
                                         "ITEMNUM=4\r\nITEM012=1\r\nITEM05=4\r\nXITEM011=7\r\n"
@@ -317,7 +317,7 @@ TEST_F(MonitorKeyTest, StatusMonitoringSetOnlyWhenPrinterDataIsOne) {
 // different printers each get an entry of their own; two for the same
 // printer share one.
 TEST_F(MonitorKeyTest, ProcessesCreatingAtOnceGetOneEntryPerPrinter) {
-  sfs::TempFolder dir;
+  stmtest::ScratchDir dir{sfs::kScratchPrefix};
   HANDLE go = CreateEventW(nullptr, TRUE, FALSE, L"Local\\SfsChildGo");
   HANDLE ready = CreateSemaphoreW(nullptr, 0, 8, L"Local\\SfsChildReady");
   ASSERT_NE(go, nullptr);

@@ -9,44 +9,12 @@
 
 namespace sfs {
 
-TempFolder::TempFolder() {
-  static int count = 0;
-  wchar_t base[MAX_PATH] = {};
-  GetTempPathW(MAX_PATH, base);
-  m_path = std::wstring(base) + L"sfs" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(count++);
-  CreateDirectoryW(m_path.c_str(), nullptr);
-}
-
-TempFolder::~TempFolder() {
-  WIN32_FIND_DATAW fd;
-  HANDLE h = FindFirstFileW((m_path + L"\\*").c_str(), &fd);
-  if (h != INVALID_HANDLE_VALUE) {
-    do {
-      if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW(File(fd.cFileName).c_str());
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-  }
-  RemoveDirectoryW(m_path.c_str());
-}
-
-std::wstring TempFolder::Write(const std::wstring& name, const std::string& bytes) const {
-  const std::wstring path = File(name);
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  EXPECT_NE(h, INVALID_HANDLE_VALUE);
-  if (h != INVALID_HANDLE_VALUE) {
-    DWORD written = 0;
-    WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(h);
-  }
-  return path;
-}
-
 std::wstring PrinterName(int index) { return std::wstring(L"SFS Printer ") + static_cast<wchar_t>(L'A' + index); }
 
 namespace {
 
 struct Installed {
-  TempFolder* source = nullptr;
+  stmtest::ScratchDir* source = nullptr;
   bool ok = false;
   std::wstring dir;
 };
@@ -77,7 +45,7 @@ class Cleanup : public ::testing::Environment {
 [[maybe_unused]] ::testing::Environment* const g_cleanup = ::testing::AddGlobalTestEnvironment(new Cleanup);
 
 bool Install() {
-  const TempFolder& src = *g_installed->source;
+  const stmtest::ScratchDir& src = *g_installed->source;
   const std::wstring bin = ProgramFolder();
   if (!CopyFileW((bin + L"sfsaux.dll").c_str(), src.File(L"sfs_aux.dll").c_str(), FALSE) ||
       !CopyFileW((bin + L"sfsprn.dll").c_str(), src.File(L"sfs_prn.dll").c_str(), FALSE)) {
@@ -135,7 +103,7 @@ bool Install() {
 bool EnsureDrivers() {
   if (g_installed != nullptr) return g_installed->ok;
   g_installed = new Installed;
-  g_installed->source = new TempFolder;
+  g_installed->source = new stmtest::ScratchDir(kScratchPrefix);
   RemoveAll();  // leftovers of an interrupted run
   g_installed->ok = Install();
   return g_installed->ok;

@@ -1,32 +1,20 @@
-// Shared pieces of the settings store tests: temporary folders, the test
-// drivers and printers installed into the spooler once per program, and
-// helpers that read and shape monitoring keys in the real registry.
+// Shared pieces of the settings store tests: the test drivers and printers
+// installed into the spooler once per program, and helpers that read and
+// shape monitoring keys in the real registry.
 #pragma once
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_dir.h"
 #include "tests/support/test_paths.h"
 
 namespace sfs {
 
 using stmtest::ProgramFolder;
-
-// A fresh folder below the temporary folder, removed with its files.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::wstring& Path() const { return m_path; }
-  std::wstring File(const std::wstring& name) const { return m_path + L"\\" + name; }
-  std::wstring Write(const std::wstring& name, const std::string& bytes) const;
-
- private:
-  std::wstring m_path;
-};
+// Scratch folders of these tests start with "sfs".
+inline constexpr wchar_t kScratchPrefix[] = L"sfs";
 
 // "SFS Test Driver": install script with InstallPath and Profile, model data
 // file sfs_models.ini (models SFS-1, SFS-NOMOD, SFS-NOEXP, SFS-BAD), access module
