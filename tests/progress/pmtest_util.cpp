@@ -1,22 +1,14 @@
 #include "tests/progress/pmtest_util.h"
 
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 
 #include "core/progress/pmjobrecord.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/test_paths.h"
 
 namespace pmtest {
-namespace {
-
-void WriteAll(const std::wstring& path, std::string_view text) {
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot write a scenario");
-  DWORD written = 0;
-  WriteFile(f, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  CloseHandle(f);
-}
-
-}  // namespace
-
 CHostFiles::CHostFiles(std::string_view ini) { Update(ini); }
 
 void CHostFiles::Update(std::string_view ini) {
@@ -26,7 +18,7 @@ void CHostFiles::Update(std::string_view ini) {
   // Written beside and renamed over, so the host never reads half a file;
   // the write time moves on so a change of the same size is seen at once.
   const std::wstring next = path + L".new";
-  WriteAll(next, ini);
+  if (!stmtest::WriteFileBytes(next, ini)) throw std::runtime_error("cannot write a scenario");
   if (existed) {
     ULARGE_INTEGER t{{before.ftLastWriteTime.dwLowDateTime, before.ftLastWriteTime.dwHighDateTime}};
     t.QuadPart += 10'000'000;
@@ -140,18 +132,20 @@ std::wstring RemotePrinter() {
   return L"\\\\PMSERVER" + std::to_wstring(++counter) + L"\\Sample Inkjet Local";
 }
 
-std::wstring BinDirectory() {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring dir(path);
-  return dir.substr(0, dir.find_last_of(L'\\') + 1);
+int StartMeter(CProgressMeter& meter, const std::wstring& printer, CFakeSpooler& spooler, const CNotifySink& sink) {
+  const int result = meter.Initialize(printer.c_str(), L"SXPORT:");
+  meter.SetSpoolerForTesting(&spooler);
+  meter.SetNotifyWindow(sink.Window());
+  return result;
 }
+
+CEngine::CEngine(const std::wstring& printer) { EXPECT_EQ(1, StartMeter(meter, printer, spooler, sink)); }
 
 CHostServer::CHostServer(const std::wstring& service) {
   std::wstring eventName = L"pmtest-ready-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                            std::to_wstring(GetTickCount());
   HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, eventName.c_str());
-  std::wstring command = L"\"" + BinDirectory() + L"pmhostsrv.exe\" --ready " + eventName + L" --parent " +
+  std::wstring command = L"\"" + stmtest::ProgramFolder() + L"pmhostsrv.exe\" --ready " + eventName + L" --parent " +
                          std::to_wstring(GetCurrentProcessId());
   if (!service.empty()) command += L" --service " + service;
   STARTUPINFOW si = {};

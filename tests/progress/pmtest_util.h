@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/progress/pmspooler.h"
+#include "core/progress/progressmeter.h"
 #include "tests/support/vprinter_fixture.h"
 
 namespace pmtest {
@@ -68,6 +69,19 @@ class CNotifySink {
   std::vector<std::pair<UINT, LPARAM>> m_received;
 };
 
+// Initializes the meter for the printer on port "SXPORT:" and hands it the
+// stand-in spooler and the sink's window; what Initialize answered.
+int StartMeter(CProgressMeter& meter, const std::wstring& printer, CFakeSpooler& spooler, const CNotifySink& sink);
+
+// An engine with a stand-in spooler and a sink of its own, started for the
+// printer (a test failure when it does not initialize).
+struct CEngine {
+  explicit CEngine(const std::wstring& printer = L"Sample Inkjet Local");
+  CFakeSpooler spooler;
+  CNotifySink sink;
+  CProgressMeter meter;
+};
+
 // The kit's pmhostsrv.exe, listening until killed or destroyed.
 class CHostServer {
  public:
@@ -85,8 +99,5 @@ class CHostServer {
 // pipe, and the RPC runtime would hand a new binding to the same address an
 // idle connection whose server has since ended (docs/wine-gaps.md).
 std::wstring RemotePrinter();
-
-// Directory of the test program (where the kit's DLLs and programs are).
-std::wstring BinDirectory();
 
 }  // namespace pmtest

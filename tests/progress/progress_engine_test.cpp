@@ -65,9 +65,7 @@ class EngineTest : public ::testing::TestWithParam<Transport> {
   // A fresh engine for the transport; `mask` is its auto-clear mask.
   CProgressMeter& Start(ULONGLONG mask = 0) {
     meter = std::make_unique<CProgressMeter>();
-    EXPECT_EQ(1, meter->Initialize(printer.c_str(), L"SXPORT:"));
-    meter->SetSpoolerForTesting(&spooler);
-    meter->SetNotifyWindow(sink.Window());
+    EXPECT_EQ(1, pmtest::StartMeter(*meter, printer, spooler, sink));
     meter->SetAutoClearMask(mask);
     return *meter;
   }
@@ -207,9 +205,7 @@ TEST(ProgressCommands, PauseAndResumeFollowTheJobStatus) {
   CFakeSpooler spooler;
   CNotifySink sink;
   CProgressMeter m;
-  ASSERT_EQ(1, m.Initialize(kLibrary.printer, L"SXPORT:"));
-  m.SetSpoolerForTesting(&spooler);
-  m.SetNotifyWindow(sink.Window());
+  ASSERT_EQ(1, pmtest::StartMeter(m, kLibrary.printer, spooler, sink));
   ASSERT_TRUE(m.AddPMJob(7, 1));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

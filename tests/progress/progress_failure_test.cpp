@@ -10,10 +10,9 @@
 
 namespace {
 
-using pmtest::CFakeSpooler;
+using pmtest::CEngine;
 using pmtest::CHostFiles;
 using pmtest::CHostServer;
-using pmtest::CNotifySink;
 
 constexpr char kJob[] =
     "[Job1]\n"
@@ -23,23 +22,12 @@ constexpr char kJob[] =
     "Sheets = 1, 1\n"
     "Pages = 1, 2\n";
 
-struct Engine {
-  explicit Engine(const std::wstring& printer = L"Sample Inkjet Local") {
-    EXPECT_EQ(1, meter.Initialize(printer.c_str(), L"SXPORT:"));
-    meter.SetSpoolerForTesting(&spooler);
-    meter.SetNotifyWindow(sink.Window());
-  }
-  CFakeSpooler spooler;
-  CNotifySink sink;
-  CProgressMeter meter;
-};
-
 TEST(ProgressFailure, InterfaceThatCannotBeLoadedDropsTheOldestJob) {
   // Missing, and present but lacking operation 300.
   for (const wchar_t* library : {L"nosuch.dll", L"pmif_lacking.dll"}) {
     SCOPED_TRACE(testing::Message() << library);
     CHostFiles files(kJob);
-    Engine e;
+    CEngine e;
     e.meter.SetInterfaceForTesting(library, pm::kLevelDefault);
     ASSERT_TRUE(e.meter.AddPMJob(7, 1));
     ASSERT_TRUE(e.sink.WaitUntil([&] { return e.meter.GetJobCount() == 0; }));
@@ -53,7 +41,7 @@ TEST(ProgressFailure, InterfaceThatCannotBeLoadedDropsTheOldestJob) {
 
 TEST(ProgressFailure, DriverLibraryThatCannotBeLoadedFallsBackToTheDefault) {
   CHostFiles files(kJob);
-  Engine e;
+  CEngine e;
   e.meter.SetInterfaceForTesting(L"nosuch.dll", pm::kLevelDriver);
   ASSERT_TRUE(e.meter.AddPMJob(7, 1));
   ASSERT_TRUE(e.sink.WaitUntil([&] { return e.sink.Count(WM_PROGRESSIF_STATUS) > 0; }));
@@ -63,7 +51,7 @@ TEST(ProgressFailure, DriverLibraryThatCannotBeLoadedFallsBackToTheDefault) {
 
 TEST(ProgressFailure, OpenFailingForEveryJobIsRetriedWhileJobsRemain) {
   CHostFiles files(std::string("[Host]\nFault.VEMA_Open = 0\n") + kJob);
-  Engine e;
+  CEngine e;
   ASSERT_TRUE(e.meter.AddPMJob(7, 1));
   ASSERT_TRUE(e.meter.AddPMJob(9, 1));
   // Both jobs are tried in order, again a second later.
@@ -81,7 +69,7 @@ TEST(ProgressFailure, GarbageSizesAndOverlongTextsStayInsideTheRecord) {
   CHostFiles files("[Host]\nReportedSize = 0xFFFFFFFF\n[Job1]\nWinJobId = 7\nStatus = 0\nSheets = 1, 1\n"
                    "Pages = 1, 2\nPaperSize = A4\nDocument = " +
                    longName + "\n");
-  Engine e;
+  CEngine e;
   ASSERT_TRUE(e.meter.AddPMJob(7, 1));
   CPMJobRecord r;
   ASSERT_TRUE(e.sink.WaitUntil([&] { return e.meter.GetCurrentJob(&r); }));
@@ -94,7 +82,7 @@ TEST(ProgressFailure, GarbageSizesAndOverlongTextsStayInsideTheRecord) {
 
 TEST(ProgressFailure, UnreadableStatusKeepsTheRecordInvalid) {
   CHostFiles files(std::string(kJob) + "Fail = 101\n");
-  Engine e;
+  CEngine e;
   ASSERT_TRUE(e.meter.AddPMJob(7, 1));
   ASSERT_TRUE(e.sink.WaitUntil([&] { return !files.Find({"VEMA_StartProgress"}).empty(); }));
   // The worker retries every 10 ms; nothing valid ever reaches the window.
@@ -109,7 +97,7 @@ TEST(ProgressFailure, UnreadableStatusKeepsTheRecordInvalid) {
 
 TEST(ProgressFailure, JobTheSpoolerNoLongerKnowsLeavesTheList) {
   CHostFiles files(kJob);  // the host never had job 12
-  Engine e;
+  CEngine e;
   ASSERT_TRUE(e.meter.AddPMJob(12, 1));
   ASSERT_TRUE(e.sink.WaitUntil([&] { return !files.Find({"job=12"}).empty(); }));
   e.spooler.MarkGone(12);
@@ -120,7 +108,7 @@ TEST(ProgressFailure, JobTheSpoolerNoLongerKnowsLeavesTheList) {
 TEST(ProgressFailure, RpcServerAbsentDropsTheOldestJob) {
   CHostFiles files(kJob);
   for (const std::wstring& printer : {std::wstring(L"\\\\PMTESTHOST\\Sample Inkjet Local"), pmtest::RemotePrinter()}) {
-    Engine e(printer);
+    CEngine e(printer);
     e.spooler.SetServerRendered(true);
     ASSERT_TRUE(e.meter.AddPMJob(7, 1));
     ASSERT_TRUE(e.sink.WaitUntil([&] { return e.meter.GetJobCount() == 0; }));
@@ -133,7 +121,7 @@ TEST(ProgressFailure, RpcServerDisappearingMidJobEndsTheJob) {
   CHostFiles files(kJob);
   CHostServer server;
   ASSERT_TRUE(server.Running());
-  Engine e(pmtest::RemotePrinter());
+  CEngine e(pmtest::RemotePrinter());
   e.spooler.SetServerRendered(true);
   ASSERT_TRUE(e.meter.AddPMJob(7, 1));
   ASSERT_TRUE(e.meter.AddPMJob(8, 1));
