@@ -22,6 +22,29 @@ bool ValidTable(const BYTE* table, int n) {
   return n >= 0 && static_cast<size_t>(n) <= prncmd::kMaxJobNameTable && (n == 0 || table != nullptr);
 }
 
+// The enterprise number every SNMP-framed command starts from; null, and the
+// caller's trace says why, when the setting gave none.
+const prncmd::SnmpEnterprise* FramingEnterprise(const std::optional<prncmd::SnmpEnterprise>& enterprise,
+                                                CTraceScope& trace) {
+  if (enterprise) return &*enterprise;
+  trace.Write(L"No enterprise number (%ls): no SNMP-framed command\n", qvcmd::kSnmpEnterpriseValue);
+  return nullptr;
+}
+
+using NetWkBuilder = size_t (*)(const prncmd::SnmpEnterprise&, uint32_t, uint8_t, const uint8_t*, size_t,
+                                prncmd::CommandBuffer&);
+
+// Both network job-reset forms: a cleared buffer, then the command only with
+// an enterprise number and a table the builders take.
+int BuildNetWkReset(NetWkBuilder build, const std::optional<prncmd::SnmpEnterprise>& enterprise,
+                    CTraceScope& trace, DWORD jobId, BYTE nameType, const BYTE* table, int n,
+                    prncmd::CommandBuffer& out) {
+  out.fill(0);
+  const prncmd::SnmpEnterprise* framing = FramingEnterprise(enterprise, trace);
+  if (framing == nullptr || !ValidTable(table, n)) return 0;
+  return static_cast<int>(build(*framing, jobId, nameType, table, static_cast<size_t>(n), out));
+}
+
 }  // namespace
 
 // ---- CQvApiEx ----------------------------------------------------------------
@@ -241,12 +264,9 @@ int CQvApiEx2::CheckPrintServer() {
 int CQvApiEx2::Frame(const BYTE* command, int m, prncmd::CommandBuffer& out) {
   CTraceScope trace(L"CQvApiEx2::Frame");
   out.fill(0);
-  if (!m_snmpEnterprise) {
-    trace.Write(L"No enterprise number (%ls): no SNMP-framed command\n", qvcmd::kSnmpEnterpriseValue);
-    return 0;
-  }
-  if (m <= 0) return 0;
-  const size_t length = prncmd::MakeSnmpPacket(*m_snmpEnterprise, command, static_cast<size_t>(m), out);
+  const prncmd::SnmpEnterprise* framing = FramingEnterprise(m_snmpEnterprise, trace);
+  if (framing == nullptr || m <= 0) return 0;
+  const size_t length = prncmd::MakeSnmpPacket(*framing, command, static_cast<size_t>(m), out);
   if (length == 0) trace.Write(L"Command of %d bytes does not fit a packet\n", m);
   return static_cast<int>(length);
 }
@@ -270,27 +290,13 @@ int CQvApiEx2::BuildLocalRJcommand(DWORD jobId, BYTE nameType, const BYTE* table
 int CQvApiEx2::BuildNetWkRJcommand(DWORD jobId, BYTE nameType, const BYTE* table, int n,
                                    prncmd::CommandBuffer& out) {
   CTraceScope trace(L"CQvApiEx2::BuildNetWkRJcommand");
-  out.fill(0);
-  if (!m_snmpEnterprise) {
-    trace.Write(L"No enterprise number (%ls): no SNMP-framed command\n", qvcmd::kSnmpEnterpriseValue);
-    return 0;
-  }
-  if (!ValidTable(table, n)) return 0;
-  return static_cast<int>(
-      prncmd::BuildNetWkRJcommand(*m_snmpEnterprise, jobId, nameType, table, static_cast<size_t>(n), out));
+  return BuildNetWkReset(&prncmd::BuildNetWkRJcommand, m_snmpEnterprise, trace, jobId, nameType, table, n, out);
 }
 
 int CQvApiEx2::BuildNetWkRJcommandMibD4(DWORD jobId, BYTE nameType, const BYTE* table, int n,
                                         prncmd::CommandBuffer& out) {
   CTraceScope trace(L"CQvApiEx2::BuildNetWkRJcommandMibD4");
-  out.fill(0);
-  if (!m_snmpEnterprise) {
-    trace.Write(L"No enterprise number (%ls): no SNMP-framed command\n", qvcmd::kSnmpEnterpriseValue);
-    return 0;
-  }
-  if (!ValidTable(table, n)) return 0;
-  return static_cast<int>(
-      prncmd::BuildNetWkRJcommandMibD4(*m_snmpEnterprise, jobId, nameType, table, static_cast<size_t>(n), out));
+  return BuildNetWkReset(&prncmd::BuildNetWkRJcommandMibD4, m_snmpEnterprise, trace, jobId, nameType, table, n, out);
 }
 
 int CQvApiEx2::MakeResetRJRequest(DWORD jobId, BYTE nameType, const BYTE* table, int n,
