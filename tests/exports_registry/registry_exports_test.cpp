@@ -11,6 +11,7 @@
 
 #include "foundation/settings.h"
 #include "kit/spool/kitspool.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -27,20 +28,6 @@ using SetRegDefaultValueFn = LONG(WINAPI*)(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, L
 using ReleaseRegistryFn = LONG(WINAPI*)(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR);
 
 using stmtest::ProgramFolder;
-
-std::wstring TempFolderPath() {
-  wchar_t base[MAX_PATH] = {};
-  GetTempPathW(MAX_PATH, base);
-  return std::wstring(base) + L"ser" + std::to_wstring(GetCurrentProcessId());
-}
-
-void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(h, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(h);
-}
 
 std::vector<std::wstring> EntriesNamed(const std::wstring& name) {
   std::vector<std::wstring> paths;
@@ -69,28 +56,27 @@ DWORD Value(const std::wstring& path, const wchar_t* name) {
 class RegistryExports : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    s_src = TempFolderPath();
-    CreateDirectoryW(s_src.c_str(), nullptr);
+    s_src = new stmtest::ScratchDir(L"ser");
     const std::wstring bin = ProgramFolder();
     ASSERT_TRUE(CopyFileW((bin + L"monicore.dll").c_str(), Src(L"ser_prn.dll").c_str(), FALSE));
     ASSERT_TRUE(CopyFileW((bin + L"drvaux.dll").c_str(), Src(L"ser_aux.dll").c_str(), FALSE));
-    for (const wchar_t* name : {L"ser_drv.txt", L"ser_ui.txt", L"sern_drv.txt"}) WriteFileBytes(Src(name), "x");
-    WriteFileBytes(Src(L"ser.dat"),
-                   "[User Mode Printer Driver Information]\r\nSADatI=ser_inst.dat\r\nVEAUDF0164=ser_aux.dll\r\n");
-    WriteFileBytes(Src(L"ser_inst.dat"),
-                   "[Install]\r\n"
-                   "REGPATH = DRV, \"HKEY_LOCAL_MACHINE\\Software\\VELMO\\Tesk\\Driver\\SER Test Driver\"\r\n"
-                   "REGENTER = DRV, InstallPath, DRIVERDIR\r\n"
-                   "REGENTER = DRV, Profile, DRIVERDIR + \"\\ser_models.ini\"\r\n");
-    WriteFileBytes(Src(L"ser_models.ini"),
-                   "[SER-1]\r\nPrnDll=ser_prn.dll\r\nSoundNotifyEnable=1\r\nTrayIconEnable=1\r\n"
-                   "TrayIconSelected=2\r\nITEMNUM=2\r\nITEM012=1\r\nITEM011=1\r\nITEM009=1\r\n");
-    WriteFileBytes(Src(L"sern.dat"),
-                   "[User Mode Printer Driver Information]\r\nSADatI=sern_inst.dat\r\nVEAUDF0164=ser_aux.dll\r\n");
-    WriteFileBytes(Src(L"sern_inst.dat"),
-                   "[Install]\r\n"
-                   "REGPATH = DRV, \"HKEY_LOCAL_MACHINE\\Software\\VELMO\\Tesk\\Driver\\SER Test Driver N\"\r\n"
-                   "REGENTER = DRV, InstallPath, DRIVERDIR\r\n");
+    for (const wchar_t* name : {L"ser_drv.txt", L"ser_ui.txt", L"sern_drv.txt"}) Write(name, "x");
+    Write(L"ser.dat",
+          "[User Mode Printer Driver Information]\r\nSADatI=ser_inst.dat\r\nVEAUDF0164=ser_aux.dll\r\n");
+    Write(L"ser_inst.dat",
+          "[Install]\r\n"
+          "REGPATH = DRV, \"HKEY_LOCAL_MACHINE\\Software\\VELMO\\Tesk\\Driver\\SER Test Driver\"\r\n"
+          "REGENTER = DRV, InstallPath, DRIVERDIR\r\n"
+          "REGENTER = DRV, Profile, DRIVERDIR + \"\\ser_models.ini\"\r\n");
+    Write(L"ser_models.ini",
+          "[SER-1]\r\nPrnDll=ser_prn.dll\r\nSoundNotifyEnable=1\r\nTrayIconEnable=1\r\n"
+          "TrayIconSelected=2\r\nITEMNUM=2\r\nITEM012=1\r\nITEM011=1\r\nITEM009=1\r\n");
+    Write(L"sern.dat",
+          "[User Mode Printer Driver Information]\r\nSADatI=sern_inst.dat\r\nVEAUDF0164=ser_aux.dll\r\n");
+    Write(L"sern_inst.dat",
+          "[Install]\r\n"
+          "REGPATH = DRV, \"HKEY_LOCAL_MACHINE\\Software\\VELMO\\Tesk\\Driver\\SER Test Driver N\"\r\n"
+          "REGENTER = DRV, InstallPath, DRIVERDIR\r\n");
 
     kitspool::DriverFiles a;
     a.name = kDriver;
@@ -119,12 +105,8 @@ class RegistryExports : public ::testing::Test {
     kitspool::DeletePrinter(kPrinterN);
     kitspool::DeleteDriver(kDriver);
     kitspool::DeleteDriver(kDriverN);
-    for (const wchar_t* name : {L"ser_prn.dll", L"ser_aux.dll", L"ser_drv.txt", L"ser_ui.txt", L"sern_drv.txt",
-                                L"ser.dat", L"ser_inst.dat", L"ser_models.ini", L"sern.dat", L"sern_inst.dat",
-                                L"other.ini"}) {
-      DeleteFileW(Src(name).c_str());
-    }
-    RemoveDirectoryW(s_src.c_str());
+    delete s_src;
+    s_src = nullptr;
   }
 
   // monicore.dll of this build, loaded and unloaded around each test, so
@@ -145,10 +127,11 @@ class RegistryExports : public ::testing::Test {
     DeleteEntries(kPrinterN);
   }
 
-  static std::wstring Src(const std::wstring& name) { return s_src + L"\\" + name; }
+  static std::wstring Src(const std::wstring& name) { return s_src->File(name); }
+  static std::wstring Write(const std::wstring& name, const std::string& bytes) { return s_src->Write(name, bytes); }
   static bool Loaded(const wchar_t* driverFile) { return GetModuleHandleW((s_driverDir + driverFile).c_str()) != nullptr; }
 
-  static inline std::wstring s_src;
+  static inline stmtest::ScratchDir* s_src = nullptr;
   static inline std::wstring s_driverDir;
   HMODULE m_module = nullptr;
   SetRegDefaultValueFn SetRegDefaultValue = nullptr;
@@ -198,8 +181,8 @@ TEST_F(RegistryExports, DefaultsAreWrittenAgainButUserNotifySwitchesStay) {
   EXPECT_EQ(Value(entry + L"\\Notify", L"011"), 1u);
 
   // A model data file given by the caller is the one read.
-  const std::wstring other = Src(L"other.ini");
-  WriteFileBytes(other, "[SER-1]\r\nSoundNotifyEnable=0\r\nTrayIconSelected=1\r\nITEMNUM=1\r\nITEM014=1\r\n");
+  const std::wstring other =
+      Write(L"other.ini", "[SER-1]\r\nSoundNotifyEnable=0\r\nTrayIconSelected=1\r\nITEMNUM=1\r\nITEM014=1\r\n");
   EXPECT_EQ(SetRegDefaultValue(kPrinter, kDriver, kPort, kModel, other.c_str()), 0);
   EXPECT_EQ(Value(entry, L"SoundNotifyEnable"), 0u);
   EXPECT_EQ(Value(entry, L"TrayIconEnable"), 0u);
@@ -219,10 +202,9 @@ TEST_F(RegistryExports, PrinterModuleThatIsThisVeryModule) {
 
   // The nested call writes the defaults of the driver's own model data file;
   // the outer call then writes those of the file its caller gave.
-  const std::wstring other = Src(L"other.ini");
-  WriteFileBytes(other,
-                 "[SER-1]\r\nPrnDll=ser_prn.dll\r\nSoundNotifyEnable=0\r\nTrayIconSelected=1\r\n"
-                 "ITEMNUM=1\r\nITEM014=1\r\n");
+  const std::wstring other = Write(L"other.ini",
+                                   "[SER-1]\r\nPrnDll=ser_prn.dll\r\nSoundNotifyEnable=0\r\nTrayIconSelected=1\r\n"
+                                   "ITEMNUM=1\r\nITEM014=1\r\n");
   EXPECT_EQ(SetRegDefaultValue(kPrinter, kDriver, kPort, kModel, other.c_str()), 0);
   const std::vector<std::wstring> entries = EntriesNamed(kPrinter);
   ASSERT_EQ(entries.size(), 1u);
