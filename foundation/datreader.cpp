@@ -100,40 +100,48 @@ DWORD CDatReader::GetDword(std::wstring_view keyPath, std::wstring_view valueNam
   return entry.number;
 }
 
+namespace {
+
+// One value from the install script of a printer's driver or of a driver
+// named outright; `missing` when a name is empty or the script cannot be had.
+template <class Value>
+Value ReadPrivateReg(const std::wstring& keyPath, const std::wstring& valueName, const std::wstring& owner,
+                     bool (CDatReader::*load)(const std::wstring&),
+                     Value (CDatReader::*get)(std::wstring_view, std::wstring_view), Value missing) {
+  if (keyPath.empty() || valueName.empty() || owner.empty()) return missing;
+  CDatReader reader;
+  if (!(reader.*load)(owner)) return missing;
+  return (reader.*get)(keyPath, valueName);
+}
+
+}  // namespace
+
 std::wstring GetPrivateRegString(const std::wstring& keyPath, const std::wstring& valueName,
                                  const std::wstring& printerName) {
   CTraceScope trace(L"GetPrivateRegString");
-  if (keyPath.empty() || valueName.empty() || printerName.empty()) return {};
-  CDatReader reader;
-  if (!reader.LoadForPrinter(printerName)) return {};
-  return reader.GetString(keyPath, valueName);
+  return ReadPrivateReg(keyPath, valueName, printerName, &CDatReader::LoadForPrinter, &CDatReader::GetString,
+                        std::wstring());
 }
 
 DWORD GetPrivateRegDword(const std::wstring& keyPath, const std::wstring& valueName,
                          const std::wstring& printerName) {
   CTraceScope trace(L"GetPrivateRegDword");
-  if (keyPath.empty() || valueName.empty() || printerName.empty()) return static_cast<DWORD>(-1);
-  CDatReader reader;
-  if (!reader.LoadForPrinter(printerName)) return static_cast<DWORD>(-1);
-  return reader.GetDword(keyPath, valueName);
+  return ReadPrivateReg(keyPath, valueName, printerName, &CDatReader::LoadForPrinter, &CDatReader::GetDword,
+                        static_cast<DWORD>(-1));
 }
 
 std::wstring GetPrivateRegStringByDriver(const std::wstring& keyPath, const std::wstring& valueName,
                                          const std::wstring& driverName) {
   CTraceScope trace(L"GetPrivateRegStringByDriver");
-  if (keyPath.empty() || valueName.empty() || driverName.empty()) return {};
-  CDatReader reader;
-  if (!reader.LoadForDriver(driverName)) return {};
-  return reader.GetString(keyPath, valueName);
+  return ReadPrivateReg(keyPath, valueName, driverName, &CDatReader::LoadForDriver, &CDatReader::GetString,
+                        std::wstring());
 }
 
 DWORD GetPrivateRegDwordByDriver(const std::wstring& keyPath, const std::wstring& valueName,
                                  const std::wstring& driverName) {
   CTraceScope trace(L"GetPrivateRegDwordByDriver");
-  if (keyPath.empty() || valueName.empty() || driverName.empty()) return static_cast<DWORD>(-1);
-  CDatReader reader;
-  if (!reader.LoadForDriver(driverName)) return static_cast<DWORD>(-1);
-  return reader.GetDword(keyPath, valueName);
+  return ReadPrivateReg(keyPath, valueName, driverName, &CDatReader::LoadForDriver, &CDatReader::GetDword,
+                        static_cast<DWORD>(-1));
 }
 
 std::wstring GetDriverString(const std::wstring& valueName, const std::wstring& driverName,

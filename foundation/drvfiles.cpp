@@ -34,6 +34,26 @@ bool OpenForUse(const std::wstring& printerName, CScopedPrinter& printer) {
          printer.IsValid();
 }
 
+// Opens the printer for use and fills the buffer from one Get call on it; the
+// caller's trace names the step that failed.
+template <class Query>
+bool QueryPrinter(const std::wstring& printerName, const wchar_t* callName, CTraceScope& trace,
+                  std::vector<BYTE>& buffer, Query query) {
+  CScopedPrinter printer;
+  if (!OpenForUse(printerName, printer)) {
+    trace.Write(L"Error : OpenPrinter %ls\n", printerName.c_str());
+    return false;
+  }
+  const bool ok = FillBuffer(buffer, [&](BYTE* data, DWORD size, DWORD* needed) {
+    return query(printer.Get(), data, size, needed);
+  });
+  if (!ok || buffer.empty()) {
+    trace.Write(L"Error : %ls %ls\n", callName, printerName.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool CopyToFixedText(const std::wstring& text, wchar_t* out, size_t capacity) {
@@ -115,17 +135,11 @@ bool DriverFilesFromInfo(const wchar_t* driverPath, const wchar_t* dataFile,
 bool GetDriverFilesByPrinter(const std::wstring& printerName, CDriverFiles& files) {
   CTraceScope trace(L"GetDriverFilesByPrinter");
   files = CDriverFiles();
-  CScopedPrinter printer;
-  if (!OpenForUse(printerName, printer)) {
-    trace.Write(L"Error : OpenPrinter %ls\n", printerName.c_str());
-    return false;
-  }
   std::vector<BYTE> buffer;
-  bool ok = FillBuffer(buffer, [&](BYTE* data, DWORD size, DWORD* needed) {
-    return GetPrinterDriverW(printer.Get(), nullptr, 3, data, size, needed);
-  });
-  if (!ok || buffer.empty()) {
-    trace.Write(L"Error : GetPrinterDriver %ls\n", printerName.c_str());
+  if (!QueryPrinter(printerName, L"GetPrinterDriver", trace, buffer,
+                    [](HANDLE printer, BYTE* data, DWORD size, DWORD* needed) {
+                      return GetPrinterDriverW(printer, nullptr, 3, data, size, needed);
+                    })) {
     return false;
   }
   const auto* info = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data());
@@ -162,17 +176,11 @@ bool GetPrinterDriverAndPort(const std::wstring& printerName, std::wstring& driv
   CTraceScope trace(L"GetPrinterDriverAndPort");
   driverName.clear();
   portName.clear();
-  CScopedPrinter printer;
-  if (!OpenForUse(printerName, printer)) {
-    trace.Write(L"Error : OpenPrinter %ls\n", printerName.c_str());
-    return false;
-  }
   std::vector<BYTE> buffer;
-  bool ok = FillBuffer(buffer, [&](BYTE* data, DWORD size, DWORD* needed) {
-    return GetPrinterW(printer.Get(), 2, data, size, needed);
-  });
-  if (!ok || buffer.empty()) {
-    trace.Write(L"Error : GetPrinter %ls\n", printerName.c_str());
+  if (!QueryPrinter(printerName, L"GetPrinter", trace, buffer,
+                    [](HANDLE printer, BYTE* data, DWORD size, DWORD* needed) {
+                      return GetPrinterW(printer, 2, data, size, needed);
+                    })) {
     return false;
   }
   const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
