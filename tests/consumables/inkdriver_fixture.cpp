@@ -8,17 +8,13 @@
 
 #include "kit/spool/kitspool.h"
 #include "tests/support/gui_harness.h"
+#include "tests/support/scratch_dir.h"
 
 namespace inktest {
 
 namespace {
 
 constexpr wchar_t kDriverName[] = L"Ink Info Test Driver";
-
-void WriteBytes(const std::wstring& path, const std::string& text) {
-  std::ofstream out(path.c_str(), std::ios::binary | std::ios::trunc);
-  out << text;
-}
 
 std::wstring InstalledDataFile(const std::wstring& printerName) {
   HANDLE printer = nullptr;
@@ -59,18 +55,20 @@ CInkDriver::CInkDriver() {
   m_sources[2] = dir + L"\\ti_inkinfo_inst.dat";
   m_sources[3] = dir + L"\\ti_inkinfo_models.ini";
   m_sources[4] = dir + L"\\ti_inkinfo_res.dll";
-  WriteBytes(m_sources[0], SampleDataFile());
+  stmtest::WriteFileBytes(m_sources[0], SampleDataFile());
   // The spooler takes any file as the main module; no code of it runs here.
-  WriteBytes(m_sources[1], "placeholder driver module\r\n");
+  stmtest::WriteFileBytes(m_sources[1], "placeholder driver module\r\n");
   // Settings that lead to the model data file and from there to the
   // resource library (a copy of the sample one under a name of its own).
-  WriteBytes(m_sources[2],
-             "[Install]\r\n"
-             "REGPATH=DRV,HKEY_LOCAL_MACHINE\\Software\\VELMO\\Tesk\\Driver\\Ink Info Test Driver\r\n"
-             "REGENTER=DRV,InstallPath,DRIVERDIR\r\n"
-             "REGENTER=DRV,ModelID,\"SX-100\"\r\n"
-             "REGENTER=DRV,Profile,DRIVERDIR + \"\\ti_inkinfo_models.ini\"\r\n");
-  WriteBytes(m_sources[3], "[Language]\r\nENU=09,01\r\n[ENU]\r\nResDll=ti_inkinfo_res.dll\r\n[SX-100]\r\nINKCOLORNUM=4\r\n");
+  stmtest::WriteFileBytes(m_sources[2],
+                          "[Install]\r\n"
+                          "REGPATH=DRV,HKEY_LOCAL_MACHINE\\Software\\VELMO\\Tesk\\Driver\\Ink Info Test Driver\r\n"
+                          "REGENTER=DRV,InstallPath,DRIVERDIR\r\n"
+                          "REGENTER=DRV,ModelID,\"SX-100\"\r\n"
+                          "REGENTER=DRV,Profile,DRIVERDIR + \"\\ti_inkinfo_models.ini\"\r\n");
+  stmtest::WriteFileBytes(m_sources[3],
+                          "[Language]\r\nENU=09,01\r\n[ENU]\r\nResDll=ti_inkinfo_res.dll\r\n"
+                          "[SX-100]\r\nINKCOLORNUM=4\r\n");
   CopyFileW((stmtest::ProgramFolder() + L"sxres.dll").c_str(), m_sources[4].c_str(), FALSE);
   kitspool::DriverFiles files;
   files.name = kDriverName;
@@ -89,7 +87,7 @@ CInkDriver::~CInkDriver() {
   for (const std::wstring& file : m_sources) DeleteFileW(file.c_str());
 }
 
-void CInkDriver::WriteDataFile(const std::string& text) const { WriteBytes(m_dataFile, text); }
+void CInkDriver::WriteDataFile(const std::string& text) const { stmtest::WriteFileBytes(m_dataFile, text); }
 
 CInkDriver& InkDriver() {
   static CInkDriver driver;

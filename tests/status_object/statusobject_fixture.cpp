@@ -4,6 +4,7 @@
 
 #include "foundation/baseinfo.h"
 #include "foundation/drvfiles.h"
+#include "tests/support/scratch_dir.h"
 
 namespace sotest {
 
@@ -13,10 +14,7 @@ ScopedTempFile::ScopedTempFile(const std::string& text) {
   GetTempPathW(MAX_PATH, dir);
   GetTempFileNameW(dir, L"sot", 0, path);
   m_path = path;
-  HANDLE f = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  DWORD written = 0;
-  WriteFile(f, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  CloseHandle(f);
+  stmtest::WriteFileBytes(m_path, text);
 }
 
 ScopedTempFile::~ScopedTempFile() { DeleteFileW(m_path.c_str()); }
