@@ -1,10 +1,6 @@
 #include "binding_fixture.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "foundation/baseinfo.h"
-#include "foundation/diaglog.h"
 
 namespace bindingtest {
 
@@ -49,33 +45,6 @@ std::wstring ModulePath(HMODULE module) {
   wchar_t path[MAX_PATH] = {};
   DWORD length = module != nullptr ? GetModuleFileNameW(module, path, MAX_PATH) : 0;
   return std::wstring(path, length);
-}
-
-ScopedTraceLog::ScopedTraceLog() {
-  wchar_t dir[MAX_PATH];
-  wchar_t path[MAX_PATH];
-  GetTempPathW(MAX_PATH, dir);
-  GetTempFileNameW(dir, L"btl", 0, path);
-  DeleteFileW(path);
-  m_path = path;
-  diaglog_testing::SetTracePath(m_path.c_str());
-  diaglog_testing::SetTraceSwitch(true);
-}
-
-ScopedTraceLog::~ScopedTraceLog() {
-  diaglog_testing::ResetTraceSettings();
-  DeleteFileW(m_path.c_str());
-}
-
-std::string ScopedTraceLog::Text() const {
-  std::ifstream in(m_path.c_str(), std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string text;
-  for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
-    unsigned c = static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
-    text += c < 0x80 ? static_cast<char>(c) : '?';
-  }
-  return text;
 }
 
 ScopedMachineKey::ScopedMachineKey(const wchar_t* path) : m_path(path) {

@@ -33,20 +33,6 @@ using stmtest::ProgramFolder;
 // Full path of a loaded module.
 std::wstring ModulePath(HMODULE module);
 
-// Trace log switched on into a temporary file for the lifetime of the object.
-class ScopedTraceLog {
- public:
-  ScopedTraceLog();
-  ~ScopedTraceLog();
-  ScopedTraceLog(const ScopedTraceLog&) = delete;
-  ScopedTraceLog& operator=(const ScopedTraceLog&) = delete;
-  // The log's text so far (UTF-16 as written, narrowed for matching).
-  std::string Text() const;
-
- private:
-  std::wstring m_path;
-};
-
 // Values under HKEY_LOCAL_MACHINE for the lifetime of the object. The key
 // and any missing key above it are created, and deleted again afterwards.
 class ScopedMachineKey {

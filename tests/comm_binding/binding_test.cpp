@@ -13,6 +13,7 @@
 #include "binding_fixture.h"
 #include "core/comm/qvapi.h"
 #include "core/comm/qvapichannel.h"
+#include "tests/support/trace_log.h"
 #include "tests/support/vprinter_fixture.h"
 
 namespace {
@@ -306,7 +307,7 @@ CQvApiChannel* g_open = nullptr;
 TEST_P(BindingGuard, LibraryExceptionCountsAsMinus99AndIsLogged) {
   const GuardCase& c = GetParam();
   stmtest::ScopedScenario scenario(kTwoPrinters);
-  bindingtest::ScopedTraceLog log;
+  stmtest::ScopedTraceLog log(L"btl");
   {
     CQvApiChannel channel(qvapi::kNamePrinter, L"Printer A", 4, 0x0004);
     ASSERT_GT(channel.OpenChannel(), 0);
@@ -362,7 +363,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Binding, ExceptionsInInitializeListAndReleaseLeaveTheBindingClean) {
   stmtest::ScopedScenario scenario(std::string(kTwoPrinters) + "[Library]\nFault.QvInitialize = raise\n");
-  bindingtest::ScopedTraceLog log;
+  stmtest::ScopedTraceLog log(L"btl");
   {
     CQvApi api;
     EXPECT_FALSE(api.IsEnabled());

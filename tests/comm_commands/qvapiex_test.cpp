@@ -7,14 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "foundation/diaglog.h"
 #include "tests/comm_commands/test_util.h"
+#include "tests/support/trace_log.h"
 #include "tests/support/vprinter_fixture.h"
 
 namespace {
@@ -383,43 +380,29 @@ TEST_F(CommandChannel, CartridgeReplacementResetByChannel) {
   }
 }
 
-// Reads the trace log (UTF-16LE) as narrow text; driver names and messages are ASCII.
-std::string ReadLog(const std::wstring& path) {
-  std::ifstream in(std::filesystem::path(path), std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string text;
-  for (size_t i = 2; i + 1 < bytes.size(); i += 2) text.push_back(bytes[i]);
-  return text;
-}
-
 TEST(SnmpEnterprise, AMissingOrOversizedSettingFramesNothingAndSaysWhy) {
-  wchar_t dir[MAX_PATH], path[MAX_PATH];
-  GetTempPathW(MAX_PATH, dir);
-  GetTempFileNameW(dir, L"stl", 0, path);
-  diaglog_testing::SetTracePath(path);
-  diaglog_testing::SetTraceSwitch(true);
-
-  struct Case {
-    DWORD value;
-    bool fits;
-    const char* logged;
-  } cases[] = {
-      {static_cast<DWORD>(-1), false, "SnmpEnterprise is not set"},
-      {127, false, "SnmpEnterprise 127 is not a two-byte sub-identifier"},
-      {16384, false, "SnmpEnterprise 16384 is not a two-byte sub-identifier"},
-      {16383, true, nullptr},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.value);
-    DeleteFileW(path);
-    auto e = SnmpEnterpriseFromSetting(c.value);
-    ASSERT_EQ(e.has_value(), c.fits);
-    if (c.logged) {
-      EXPECT_NE(ReadLog(path).find(c.logged), std::string::npos) << ReadLog(path);
+  {  // the trace log only while the setting is read
+    stmtest::ScopedTraceLog log;
+    struct Case {
+      DWORD value;
+      bool fits;
+      const char* logged;
+    } cases[] = {
+        {static_cast<DWORD>(-1), false, "SnmpEnterprise is not set"},
+        {127, false, "SnmpEnterprise 127 is not a two-byte sub-identifier"},
+        {16384, false, "SnmpEnterprise 16384 is not a two-byte sub-identifier"},
+        {16383, true, nullptr},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.value);
+      log.Clear();
+      auto e = SnmpEnterpriseFromSetting(c.value);
+      ASSERT_EQ(e.has_value(), c.fits);
+      if (c.logged) {
+        EXPECT_NE(log.Text().find(c.logged), std::string::npos) << log.Text();
+      }
     }
   }
-  diaglog_testing::ResetTraceSettings();
-  DeleteFileW(path);
 
   // Without the number, an SNMP-framed channel builds nothing to send.
   stmtest::ScopedScenario scenario(NetworkPrinter());
