@@ -8,7 +8,6 @@
 
 #include "kit/spool/kitspool.h"
 #include "tests/support/gui_harness.h"
-#include "tests/support/scratch_dir.h"
 
 namespace inktest {
 
@@ -46,45 +45,38 @@ std::string CInkDriver::SampleDataFile() {
 }
 
 CInkDriver::CInkDriver() {
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  std::wstring dir = std::wstring(temp) + L"stm_test_drivers";
-  CreateDirectoryW(dir.c_str(), nullptr);
-  m_sources[0] = dir + L"\\ti_inkinfo_data.ini";
-  m_sources[1] = dir + L"\\ti_inkinfo_drv.dll";
-  m_sources[2] = dir + L"\\ti_inkinfo_inst.dat";
-  m_sources[3] = dir + L"\\ti_inkinfo_models.ini";
-  m_sources[4] = dir + L"\\ti_inkinfo_res.dll";
-  stmtest::WriteFileBytes(m_sources[0], SampleDataFile());
+  const std::wstring data = m_sources.Write(L"ti_inkinfo_data.ini", SampleDataFile());
   // The spooler takes any file as the main module; no code of it runs here.
-  stmtest::WriteFileBytes(m_sources[1], "placeholder driver module\r\n");
+  const std::wstring module = m_sources.Write(L"ti_inkinfo_drv.dll", "placeholder driver module\r\n");
   // Settings that lead to the model data file and from there to the
   // resource library (a copy of the sample one under a name of its own).
-  stmtest::WriteFileBytes(m_sources[2],
-                          "[Install]\r\n"
-                          "REGPATH=DRV,HKEY_LOCAL_MACHINE\\Software\\VELMO\\Tesk\\Driver\\Ink Info Test Driver\r\n"
-                          "REGENTER=DRV,InstallPath,DRIVERDIR\r\n"
-                          "REGENTER=DRV,ModelID,\"SX-100\"\r\n"
-                          "REGENTER=DRV,Profile,DRIVERDIR + \"\\ti_inkinfo_models.ini\"\r\n");
-  stmtest::WriteFileBytes(m_sources[3],
-                          "[Language]\r\nENU=09,01\r\n[ENU]\r\nResDll=ti_inkinfo_res.dll\r\n"
-                          "[SX-100]\r\nINKCOLORNUM=4\r\n");
-  CopyFileW((stmtest::ProgramFolder() + L"sxres.dll").c_str(), m_sources[4].c_str(), FALSE);
+  const std::wstring script =
+      m_sources.Write(L"ti_inkinfo_inst.dat",
+                      "[Install]\r\n"
+                      "REGPATH=DRV,HKEY_LOCAL_MACHINE\\Software\\VELMO\\Tesk\\Driver\\Ink Info Test Driver\r\n"
+                      "REGENTER=DRV,InstallPath,DRIVERDIR\r\n"
+                      "REGENTER=DRV,ModelID,\"SX-100\"\r\n"
+                      "REGENTER=DRV,Profile,DRIVERDIR + \"\\ti_inkinfo_models.ini\"\r\n");
+  const std::wstring models = m_sources.Write(
+      L"ti_inkinfo_models.ini",
+      "[Language]\r\nENU=09,01\r\n[ENU]\r\nResDll=ti_inkinfo_res.dll\r\n[SX-100]\r\nINKCOLORNUM=4\r\n");
+  const std::wstring resources = m_sources.File(L"ti_inkinfo_res.dll");
+  CopyFileW((stmtest::ProgramFolder() + L"sxres.dll").c_str(), resources.c_str(), FALSE);
   kitspool::DriverFiles files;
   files.name = kDriverName;
-  files.driverPath = m_sources[1];
-  files.dataFile = m_sources[0];
-  files.configFile = m_sources[1];
-  files.dependentFiles = {m_sources[2], m_sources[3], m_sources[4]};
+  files.driverPath = module;
+  files.dataFile = data;
+  files.configFile = module;
+  files.dependentFiles = {script, models, resources};
   m_ok = kitspool::InstallDriver(files) == 0 && kitspool::AddPrinter(kInkPrinter, kDriverName, L"LPT1:") == 0;
   if (m_ok) m_dataFile = InstalledDataFile(kInkPrinter);
   m_ok = m_ok && !m_dataFile.empty();
 }
 
+// The source files go with m_sources.
 CInkDriver::~CInkDriver() {
   kitspool::DeletePrinter(kInkPrinter);
   kitspool::DeleteDriver(kDriverName);
-  for (const std::wstring& file : m_sources) DeleteFileW(file.c_str());
 }
 
 void CInkDriver::WriteDataFile(const std::string& text) const { stmtest::WriteFileBytes(m_dataFile, text); }

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "tests/support/scratch_dir.h"
+
 namespace inktest {
 
 inline constexpr wchar_t kInkPrinter[] = L"Ink Info Test";
@@ -29,7 +31,7 @@ class CInkDriver {
   static std::string SampleDataFile();
 
  private:
-  std::wstring m_sources[5];
+  stmtest::ScratchDir m_sources{L"inkdrv"};  // what the driver is installed from
   std::wstring m_dataFile;
   bool m_ok = false;
 };

@@ -13,6 +13,7 @@
 
 #include "foundation/mapfile.h"
 #include "foundation/scopedwin.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/test_driver.h"
 #include "tests/support/test_paths.h"
 
@@ -393,16 +394,13 @@ class MapFilePeerTest : public ::testing::Test {
       WaitForSingleObject(p.pi.hProcess, 60000);
       CloseHandle(p.pi.hProcess);
       CloseHandle(p.pi.hThread);
-      DeleteFileW(p.out.c_str());
     }
   }
 
   // count 0: the one printer given; else "printer 0" to "printer count-1".
   void Start(const wchar_t* printer, int kind, int count = 0) {
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
     Peer p;
-    p.out = std::wstring(temp) + m_map + L"_" + std::to_wstring(m_peers.size()) + L".txt";
+    p.out = m_outputs.File(m_map + L"_" + std::to_wstring(m_peers.size()) + L".txt");
     std::wstring cmd = L"\"" + ProgramFolder() + L"mapfile_peer.exe\" \"" + m_map + L"\" \"" + printer + L"\" " +
                        std::to_wstring(kind) + L" \"" + p.out + L"\" " + std::to_wstring(count);
     STARTUPINFOW si{};
@@ -428,6 +426,7 @@ class MapFilePeerTest : public ::testing::Test {
   }
 
   std::wstring m_map = UniqueMapName(L"peer");
+  stmtest::ScratchDir m_outputs{L"mapfile_"};  // what each peer got, one file a peer
   CScopedHandle done_, quit_;
   std::vector<Peer> m_peers;
 };

@@ -4,20 +4,8 @@
 
 #include "foundation/baseinfo.h"
 #include "foundation/drvfiles.h"
-#include "tests/support/scratch_dir.h"
 
 namespace sotest {
-
-ScopedTempFile::ScopedTempFile(const std::string& text) {
-  wchar_t dir[MAX_PATH];
-  wchar_t path[MAX_PATH];
-  GetTempPathW(MAX_PATH, dir);
-  GetTempFileNameW(dir, L"sot", 0, path);
-  m_path = path;
-  stmtest::WriteFileBytes(m_path, text);
-}
-
-ScopedTempFile::~ScopedTempFile() { DeleteFileW(m_path.c_str()); }
 
 std::string ModelData(const std::string& tssLines, int setupUtility) {
   std::string text;

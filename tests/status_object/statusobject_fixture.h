@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/status/printerstatus.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/vprinter_fixture.h"
 
@@ -28,13 +29,11 @@ using stmtest::ProgramFolder;
 // A file with the given bytes, deleted when the object goes.
 class ScopedTempFile {
  public:
-  explicit ScopedTempFile(const std::string& text);
-  ~ScopedTempFile();
-  ScopedTempFile(const ScopedTempFile&) = delete;
-  ScopedTempFile& operator=(const ScopedTempFile&) = delete;
+  explicit ScopedTempFile(const std::string& text) : m_path(m_dir.Write(L"data.ini", text)) {}
   const std::wstring& Path() const { return m_path; }
 
  private:
+  stmtest::ScratchDir m_dir{L"sot"};
   std::wstring m_path;
 };
 
