@@ -25,22 +25,11 @@ SRWLOCK g_pathLock = SRWLOCK_INIT;
 bool g_pathReady = false;  // guarded by g_pathLock
 wchar_t g_path[MAX_PATH];  // guarded by g_pathLock
 
-int ReadSwitchFromRegistry() {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kSwitchKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return kSwitchOff;
-  DWORD type = 0;
-  DWORD value = 0;
-  DWORD size = sizeof(value);
-  LONG rc = RegQueryValueExW(key, kSwitchValue, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
-  RegCloseKey(key);
-  return rc == ERROR_SUCCESS && type == REG_DWORD && size == sizeof(value) && value != 0 ? kSwitchOn : kSwitchOff;
-}
-
 bool TraceOn() {
   int state = g_switch.load();
   if (state == kSwitchUnread) {
     // Two threads racing here read the same value; either store is fine.
-    state = ReadSwitchFromRegistry();
+    state = logshared::ReadSwitch(kSwitchKey, kSwitchValue) ? kSwitchOn : kSwitchOff;
     int expected = kSwitchUnread;
     if (!g_switch.compare_exchange_strong(expected, state)) state = expected;
   }

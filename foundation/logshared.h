@@ -15,4 +15,7 @@ int FormatTime(DWORD tick, wchar_t* out, size_t outCount);
 // <common application data>\VELMO\Tesk\<fileName>, else C:\<fileName> when
 // the folder cannot be looked up or the result would not fit in MAX_PATH.
 void DefaultLogPath(const wchar_t* fileName, wchar_t (&out)[MAX_PATH]);
+// A log's switch: the per-user 32-bit value below the key is present and
+// not 0. Plain registry calls only, so the logs never trace themselves.
+bool ReadSwitch(const wchar_t* key, const wchar_t* value);
 }  // namespace logshared

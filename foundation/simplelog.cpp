@@ -17,17 +17,6 @@ std::atomic<bool> g_on{false};
 SRWLOCK g_pathLock = SRWLOCK_INIT;
 wchar_t g_path[MAX_PATH];  // guarded by g_pathLock
 
-bool ReadSwitchFromRegistry() {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kSwitchKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
-  DWORD type = 0;
-  DWORD value = 0;
-  DWORD size = sizeof(value);
-  LONG rc = RegQueryValueExW(key, kSwitchValue, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
-  RegCloseKey(key);
-  return rc == ERROR_SUCCESS && type == REG_DWORD && size == sizeof(value) && value != 0;
-}
-
 void SetPath(const wchar_t* path) {
   wchar_t fresh[MAX_PATH];
   if (path && wcslen(path) < MAX_PATH) {
@@ -98,7 +87,7 @@ void WriteLine(const wchar_t* first, const wchar_t* separator, const wchar_t* se
 void SimpleLogInit() {
   bool expected = false;
   if (!g_initialised.compare_exchange_strong(expected, true)) return;
-  if (!ReadSwitchFromRegistry()) return;
+  if (!logshared::ReadSwitch(kSwitchKey, kSwitchValue)) return;
   SetPath(nullptr);
   g_on.store(true);
 }
