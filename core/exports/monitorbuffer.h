@@ -16,6 +16,14 @@ struct CMonitorBuffer {
 // The process's monitor buffer, or null while monitoring is not running.
 inline CMonitorBuffer* MonitorBuffer() { return BaseInfo().m_pMonitorBuffer; }
 
+// Monitoring names the printer of the record, or its port when the record
+// has no printer name (the library's name kind and the monitoring key
+// follow the same choice).
+inline bool MonitorByPort() { return BaseInfo().m_szPrinterName[0] == L'\0'; }
+inline const wchar_t* MonitorName() {
+  return MonitorByPort() ? BaseInfo().m_szPortName : BaseInfo().m_szPrinterName;
+}
+
 // Last status number PrGetStatus reported (-1 before any).
 LONG& LastReportedStatusNumber();
 

@@ -22,13 +22,7 @@ constexpr UINT kIdsMonitoringTimer = 1340;
 
 bool IsEmpty(LPCWSTR text) { return text == nullptr || text[0] == L'\0'; }
 
-// The name monitoring talks to the library with: the printer, or the port
-// when the record has no printer name.
-int MonitorNameKind() { return BaseInfo().m_szPrinterName[0] != L'\0' ? qvapi::kNamePrinter : qvapi::kNamePort; }
-const wchar_t* MonitorName() {
-  const CBaseInfo& info = BaseInfo();
-  return info.m_szPrinterName[0] != L'\0' ? info.m_szPrinterName : info.m_szPortName;
-}
+int MonitorNameKind() { return MonitorByPort() ? qvapi::kNamePort : qvapi::kNamePrinter; }
 
 // The driver's timer setting: the number before the first comma; 0 when
 // the text starts with none.
@@ -39,20 +33,20 @@ LONG TimerSettingValue(const std::wstring& text) { return wcstol(text.c_str(), n
 bool ReadResourceTimer(LONG* value) {
   CTraceScope trace(L"ReadResourceTimer");
   const CBaseInfo& info = BaseInfo();
-  HMODULE library = nullptr;
-  bool own = false;
-  if (info.m_szResourceDll[0] != L'\0') {
-    library = LoadLibraryExW(info.m_szResourceDll, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    own = library != nullptr;
-    if (library == nullptr) trace.Write(L"Error : LoadLibrary %ls %u\n", info.m_szResourceDll, GetLastError());
-  } else {
+  if (info.m_szResourceDll[0] == L'\0') {
     trace.Write(L"Error : no resource library\n");
+    return false;
   }
-  if (library == nullptr) return false;
+  HMODULE library =
+      LoadLibraryExW(info.m_szResourceDll, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (library == nullptr) {
+    trace.Write(L"Error : LoadLibrary %ls %u\n", info.m_szResourceDll, GetLastError());
+    return false;
+  }
   wchar_t text[64] = {};
   LoadStringW(library, kIdsMonitoringTimer, text, 64);
   *value = wcstol(text, nullptr, 10);
-  if (own) FreeLibrary(library);
+  FreeLibrary(library);
   trace.Write(L"String %u : \"%ls\"\n", kIdsMonitoringTimer, text);
   return true;
 }
@@ -169,7 +163,6 @@ LONG WINAPI PrGetTimerValue(DWORD dwChannel, DWORD* pdwNetwork) {
     return -1;
   }
   bool network = (buffer->wChannelMode & qvapi::kModeRemote) != 0;
-  bool remoteGiven = false;  // the channel given is a remote one
   if (dwChannel != 0 && buffer->wChannelMode == 0) {
     CQvApiChannel channel(MonitorNameKind(), MonitorName());
     if (!channel.IsEnabled() || channel.SelectChannel(dwChannel, qvapi::kModeStatus) != 1) {
@@ -177,9 +170,6 @@ LONG WINAPI PrGetTimerValue(DWORD dwChannel, DWORD* pdwNetwork) {
       return -1;
     }
     network = (channel.GetSelectedMode() & qvapi::kModeRemote) != 0;
-    remoteGiven = network;
-  } else if (dwChannel != 0) {
-    remoteGiven = network;
   }
   const wchar_t* setting = network ? L"NetworkMonitoringTimer" : L"LocalMonitoringTimer";
   std::wstring text = GetDriverString(setting, info.m_szDriverName, info.m_szPrinterName);
@@ -190,7 +180,7 @@ LONG WINAPI PrGetTimerValue(DWORD dwChannel, DWORD* pdwNetwork) {
     if (value == 0) return -1;
   } else {
     if (!ReadResourceTimer(&value)) return -1;
-    if (remoteGiven) value *= 3;
+    if (dwChannel != 0 && network) value *= 3;  // a remote channel was given
   }
   if (pdwNetwork != nullptr) *pdwNetwork = network ? 1 : 0;
   trace.Write(L"Timer %d (network %d)\n", static_cast<int>(value), network ? 1 : 0);

@@ -34,17 +34,19 @@ constexpr int32_t kDisplayPrinting = 13;
 // Status code of a decoded record that makes the printing output 2.
 constexpr uint8_t kStatusCodePrintingTwo = 3;
 
-// The printer's monitoring key (as the record keys it); empty when there is none.
+// The printer's monitoring key (as the record keys it); empty when there is
+// none. Looked up once per poll: finding it walks the user's entries.
 std::wstring MonitorEntry() {
-  const CBaseInfo& info = BaseInfo();
-  const bool byPort = info.m_szPrinterName[0] == L'\0';
-  const wchar_t* name = byPort ? info.m_szPortName : info.m_szPrinterName;
+  const wchar_t* name = MonitorName();
   wchar_t path[kMaxText] = {};
-  if (name[0] == L'\0' || GetTargetPrnKey(name, byPort, path, kMaxText) != kTargetFound) return std::wstring();
+  if (name[0] == L'\0' || GetTargetPrnKey(name, MonitorByPort(), path, kMaxText) != kTargetFound) {
+    return std::wstring();
+  }
   return path;
 }
 
-struct PollOutputs {
+struct PollContext {
+  std::wstring entry;  // the printer's monitoring key, empty when none
   DWORD* popup;
   DWORD* sound;
   DWORD* printing;
@@ -52,10 +54,9 @@ struct PollOutputs {
   LONG* simpleStatusNo;
 };
 
-void SetNotification(const PollOutputs& out, int notifyClass) {
+void SetNotification(const PollContext& out, int notifyClass) {
   DWORD popup = 0, sound = 0;
-  std::wstring entry = MonitorEntry();
-  if (!entry.empty()) ReadNotifySettings(entry.c_str(), notifyClass, &popup, &sound);
+  if (!out.entry.empty()) ReadNotifySettings(out.entry.c_str(), notifyClass, &popup, &sound);
   *out.popup = popup;
   *out.sound = sound;
 }
@@ -74,9 +75,9 @@ PollStep ReadReply(CQvApi& api, int handle, std::vector<BYTE>& reply) {
 // A communication failure: records why in ComStatus and reports the status
 // number that stands for it. 1, or -1 when no status object can be made.
 LONG ReportCommFailure(const CStatusInfo& statusInfo, const CMonitorBuffer& buffer, LONG errorSwitch,
-                       const PollOutputs& out, CTraceScope& trace) {
+                       const PollContext& out, CTraceScope& trace) {
   const CBaseInfo& info = BaseInfo();
-  const std::wstring entry = MonitorEntry();
+  const std::wstring& entry = out.entry;
   const bool channelKnown = buffer.dwChannel != 0 && buffer.nChannelHandle != 0;
   DWORD comStatus = kComError;
   int32_t statusNo = 0;
@@ -131,7 +132,7 @@ LONG WINAPI PrGetStatus(LONG lErrorSwitch, DWORD* pdwPopup, DWORD* pdwSound, DWO
   }
   CStatusInfo statusInfo;
   statusInfo.Initialize(info.m_szModelDataFile);
-  const PollOutputs out{pdwPopup, pdwSound, pdwPrinting, plStatusNo, plSimpleStatusNo};
+  const PollContext out{MonitorEntry(), pdwPopup, pdwSound, pdwPrinting, plStatusNo, plSimpleStatusNo};
   *pdwPopup = *pdwSound = *pdwPrinting = 0;
   *plStatusNo = 0;
 
@@ -159,10 +160,9 @@ LONG WINAPI PrGetStatus(LONG lErrorSwitch, DWORD* pdwPopup, DWORD* pdwSound, DWO
     return ReportCommFailure(statusInfo, *buffer, lErrorSwitch, out, trace);
   }
 
-  const std::wstring entry = MonitorEntry();
-  if (!entry.empty()) {
-    StoreStatusReply(entry.c_str(), reply.data(), static_cast<DWORD>(reply.size()), buffer->dwChannel);
-    WriteComStatus(entry.c_str(), kComRead);
+  if (!out.entry.empty()) {
+    StoreStatusReply(out.entry.c_str(), reply.data(), static_cast<DWORD>(reply.size()), buffer->dwChannel);
+    WriteComStatus(out.entry.c_str(), kComRead);
   } else {
     trace.Write(L"No monitoring key: nothing stored\n");
   }

@@ -2,6 +2,7 @@
 
 #include <process.h>
 
+#include <memory>
 #include <new>
 
 #include "core/progress/progressmeter.h"
@@ -14,23 +15,27 @@ namespace {
 constexpr DWORD kKeeperPollMs = 500;
 
 struct MeterKeeper {
-  CProgressMeter* meter;
-  HMODULE module;  // keeps this library loaded while the keeper runs
+  std::unique_ptr<CProgressMeter> meter;
+  HMODULE module = nullptr;  // keeps this library loaded while the keeper runs
 };
 
-// Frees the meter once its worker follows no job any more, then lets go of
-// the library.
+// Returns once the meter follows no job any more and its worker has ended.
+void FollowToTheEnd(CProgressMeter& meter) {
+  while (meter.GetJobCount() > 0) Sleep(kKeeperPollMs);
+  meter.WaitForWorker();
+}
+
+// Frees the meter once its job is done, then lets go of the library.
 unsigned __stdcall KeeperThread(void* param) {
-  MeterKeeper* keeper = static_cast<MeterKeeper*>(param);
+  HMODULE module = nullptr;
   {
+    std::unique_ptr<MeterKeeper> keeper(static_cast<MeterKeeper*>(param));
     CTraceScope trace(L"WaitForPrintingCompletion keeper");
-    while (keeper->meter->GetJobCount() > 0) Sleep(kKeeperPollMs);
-    keeper->meter->WaitForWorker();
-    delete keeper->meter;
+    FollowToTheEnd(*keeper->meter);
+    module = keeper->module;
+    keeper.reset();
     trace.Write(L"Job done, progress meter released\n");
   }
-  HMODULE module = keeper->module;
-  delete keeper;
   FreeLibraryAndExitThread(module, 0);
   return 0;
 }
@@ -59,45 +64,34 @@ bool IsPrintingPortFile(const void* jobInfoBlock, DWORD* jobId) {
 
 bool WaitForPrintingCompletion(const wchar_t* printerName, const wchar_t* portName, DWORD jobId) {
   CTraceScope trace(L"WaitForPrintingCompletion");
-  CProgressMeter* meter = new (std::nothrow) CProgressMeter();
-  MeterKeeper* keeper = new (std::nothrow) MeterKeeper{meter, nullptr};
-  if (meter == nullptr || keeper == nullptr) {
-    delete meter;
-    delete keeper;
-    return false;
-  }
+  std::unique_ptr<MeterKeeper> keeper(new (std::nothrow) MeterKeeper());
+  std::unique_ptr<CProgressMeter> meter(new (std::nothrow) CProgressMeter());
+  if (!keeper || !meter) return false;
   if (meter->Initialize(printerName, portName) < 0) {
     trace.Write(L"Error : progress meter not initialised\n");
-    delete meter;
-    delete keeper;
     return false;
   }
   meter->SetAutoClearMask(~0ull);
   if (!meter->AddPMJob(jobId, 0)) {
     trace.Write(L"Error : job %u not added\n", static_cast<unsigned>(jobId));
-    delete meter;
-    delete keeper;
     return false;
   }
   // The keeper thread owns the meter from here on; it holds a reference on
   // this library so the driver may unload it meanwhile.
-  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
-                          reinterpret_cast<LPCWSTR>(&WaitForPrintingCompletion), &keeper->module)) {
-    keeper->module = nullptr;
+  if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&WaitForPrintingCompletion),
+                         &keeper->module)) {
+    keeper->meter = std::move(meter);
+    HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, KeeperThread, keeper.get(), 0, nullptr));
+    if (thread != nullptr) {
+      keeper.release();  // the thread's now
+      CloseHandle(thread);
+      return true;
+    }
+    meter = std::move(keeper->meter);
+    FreeLibrary(keeper->module);
   }
-  HANDLE thread = keeper->module != nullptr
-                      ? reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, KeeperThread, keeper, 0, nullptr))
-                      : nullptr;
-  if (thread == nullptr) {
-    // Without a keeper the meter follows the job here, until it is done.
-    trace.Write(L"Error : no keeper thread; waiting for the job\n");
-    if (keeper->module != nullptr) FreeLibrary(keeper->module);
-    while (meter->GetJobCount() > 0) Sleep(kKeeperPollMs);
-    meter->WaitForWorker();
-    delete meter;
-    delete keeper;
-    return true;
-  }
-  CloseHandle(thread);
+  // Without a keeper the meter follows the job here, until it is done.
+  trace.Write(L"Error : no keeper thread; waiting for the job\n");
+  FollowToTheEnd(*meter);
   return true;
 }
