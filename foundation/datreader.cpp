@@ -144,6 +144,13 @@ DWORD GetPrivateRegDwordByDriver(const std::wstring& keyPath, const std::wstring
                         static_cast<DWORD>(-1));
 }
 
+bool GetDriverArguments(const std::wstring& printerName, CDriverArguments& out) {
+  out = CDriverArguments();
+  if (!GetPrinterDriverAndPort(printerName, out.driver, out.port)) return false;
+  out.modelId = GetDriverString(L"ModelID", out.driver, printerName);
+  return true;
+}
+
 std::wstring GetDriverString(const std::wstring& valueName, const std::wstring& driverName,
                              const std::wstring& printerName) {
   CTraceScope trace(L"GetDriverString");

@@ -70,6 +70,16 @@ std::wstring GetDriverString(const std::wstring& valueName, const std::wstring& 
                              const std::wstring& printerName);
 DWORD GetDriverDword(const std::wstring& valueName, const std::wstring& driverName,
                      const std::wstring& printerName);
+// The names a printer's driver passes to the exports for it: its driver
+// and port from the spooler, its model from the driver's ModelID setting
+// (empty when absent). False when the spooler does not know the printer.
+struct CDriverArguments {
+  std::wstring driver;
+  std::wstring port;
+  std::wstring modelId;
+};
+bool GetDriverArguments(const std::wstring& printerName, CDriverArguments& out);
+
 // Fixed-buffer form: 1 when the text is not empty and fits out[capacity],
 // else 0 with out emptied. The model ID does not take part in the lookup; it
 // is accepted so callers pass their printer record as it stands.

@@ -3,7 +3,6 @@
 #include <tlhelp32.h>
 
 #include "foundation/datreader.h"
-#include "foundation/drvfiles.h"
 #include "foundation/modelfiles.h"
 #include "foundation/monitorkey.h"
 #include "foundation/settings.h"
@@ -28,11 +27,10 @@ MonitoringExports::~MonitoringExports() {
 
 LONG MonitoringExports::Start(const std::wstring& printer, const void* jobInfoBlock, const wchar_t* resourceDll,
                               const wchar_t* modelDataFile) {
-  std::wstring driver, port;
-  if (!GetPrinterDriverAndPort(printer, driver, port)) return -1000;
-  const std::wstring model = GetDriverString(L"ModelID", driver, printer);
-  return PrMonitoringStart(nullptr, printer.c_str(), driver.c_str(), port.c_str(), model.c_str(), modelDataFile,
-                           resourceDll, jobInfoBlock);
+  CDriverArguments names;
+  if (!GetDriverArguments(printer, names)) return -1000;
+  return PrMonitoringStart(nullptr, printer.c_str(), names.driver.c_str(), names.port.c_str(), names.modelId.c_str(),
+                           modelDataFile, resourceDll, jobInfoBlock);
 }
 
 Poll GetStatus(const MonitoringExports& api, LONG errorSwitch) {
@@ -42,10 +40,9 @@ Poll GetStatus(const MonitoringExports& api, LONG errorSwitch) {
 }
 
 std::wstring EntryOf(const std::wstring& printer) {
-  std::wstring driver, port;
-  if (!GetPrinterDriverAndPort(printer, driver, port)) return std::wstring();
-  const std::wstring model = GetDriverString(L"ModelID", driver, printer);
-  CPrinterIdentity who{printer.c_str(), driver.c_str(), port.c_str(), model.c_str(), nullptr};
+  CDriverArguments names;
+  if (!GetDriverArguments(printer, names)) return std::wstring();
+  CPrinterIdentity who{printer.c_str(), names.driver.c_str(), names.port.c_str(), names.modelId.c_str(), nullptr};
   wchar_t path[kMaxText] = {};
   bool created = false;
   return GetPrinterMonitorKey(who, path, kMaxText, &created) ? std::wstring(path) : std::wstring();

@@ -6,7 +6,6 @@
 #include <cwchar>
 
 #include "foundation/datreader.h"
-#include "foundation/drvfiles.h"
 #include "tools/stmctl/commands.h"
 #include "tools/stmctl/monicore_api.h"
 #include "tools/stmctl/textconv.h"
@@ -48,12 +47,11 @@ int CmdMonitor(int argc, wchar_t** argv) {
   if (!api.Loaded() || !api.Error().empty()) return Fail(api.Error());
 
   const std::wstring printer = argv[0];
-  std::wstring driver, port;
-  if (!GetPrinterDriverAndPort(printer, driver, port)) return Fail(L"no such printer in the spooler");
-  const std::wstring model = GetDriverString(L"ModelID", driver, printer);
+  CDriverArguments names;
+  if (!GetDriverArguments(printer, names)) return Fail(L"no such printer in the spooler");
 
-  PrintStep("start", api.PrMonitoringStart(nullptr, printer.c_str(), driver.c_str(), port.c_str(), model.c_str(),
-                                           nullptr, nullptr, nullptr));
+  PrintStep("start", api.PrMonitoringStart(nullptr, printer.c_str(), names.driver.c_str(), names.port.c_str(),
+                                           names.modelId.c_str(), nullptr, nullptr, nullptr));
   DWORD channel = 0;
   LONG result = api.PrGetChannel(&channel);
   PrintStep("channel", result, {{"channel", channel}});

@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/datreader.h"
-#include "foundation/drvfiles.h"
 #include "tools/stmctl/commands.h"
 #include "tools/stmctl/monicore_api.h"
 #include "tools/stmctl/textconv.h"
@@ -14,10 +13,10 @@ int CmdRegDefault(int argc, wchar_t** argv) {
   if (!api.Loaded() || !api.Error().empty()) return Fail(api.Error());
 
   std::wstring printer = argv[0];
-  std::wstring driver, port;
-  if (!GetPrinterDriverAndPort(printer, driver, port)) return Fail(L"no such printer in the spooler");
-  std::wstring model = GetDriverString(L"ModelID", driver, printer);
-  LONG result = api.PrSetRegDefaultValue(printer.c_str(), driver.c_str(), port.c_str(), model.c_str(), nullptr);
+  CDriverArguments names;
+  if (!GetDriverArguments(printer, names)) return Fail(L"no such printer in the spooler");
+  LONG result = api.PrSetRegDefaultValue(printer.c_str(), names.driver.c_str(), names.port.c_str(),
+                                         names.modelId.c_str(), nullptr);
 
   nlohmann::ordered_json out;
   out["printer"] = ToUtf8(printer);
