@@ -3,6 +3,7 @@
 #include "core/consumables/prninkinfo.h"
 #include "foundation/baseinfo.h"
 #include "foundation/diaglog.h"
+#include "foundation/resstring.h"
 
 namespace {
 
@@ -13,17 +14,8 @@ unsigned SlotsOf(bool black, bool colour) {
   return (black ? kBlackSlotBit : 0u) | (colour ? kColourSlotBit : 0u);
 }
 
-// The whole string resource, however long (LoadString with no buffer gives
-// a read-only view of it).
 bool LoadWholeString(HMODULE module, int32_t id, std::wstring& text) {
-  text.clear();
-  const wchar_t* view = nullptr;
-  int n = LoadStringW(module, static_cast<UINT>(id), reinterpret_cast<LPWSTR>(&view), 0);
-  if (n <= 0 || view == nullptr) return false;
-  text.assign(view, static_cast<size_t>(n));
-  // A string entry may carry its own zero; the text ends there.
-  size_t zero = text.find(L'\0');
-  if (zero != std::wstring::npos) text.resize(zero);
+  text = LoadResourceString(module, static_cast<UINT>(id));
   return !text.empty();
 }
 

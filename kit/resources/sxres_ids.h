@@ -33,3 +33,7 @@
 #define IDC_TRACK_LARGE 19010
 #define IDC_TRACK_SMALL 19011
 #define IDC_TEST_CAPTION 19020
+
+/* Dialog base test dialog, in the "MS Sans Serif" font. */
+#define IDD_DIALOGBASE_TEST 19100
+#define IDC_DIALOGBASE_EDIT 19101
