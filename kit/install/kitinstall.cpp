@@ -53,6 +53,7 @@ const PackageFile kPackage[] = {
     {L"monicore.dll", true},
     {L"traylet.exe", false},
     {L"sxres.dll", false},
+    {L"sxsound.dll", false},
     {L"sxbmp.dll", false},
     {kUtility, false},
 };
