@@ -1,0 +1,41 @@
+// Link text: a static control of a dialog template shown as an orange
+// label in bold 9-point type, with string 31299 of the resource library as
+// its text and a hand cursor; a click reaches the dialog as WM_COMMAND with
+// the control's identifier (the template gives it SS_NOTIFY).
+//
+//   auto link = CLinkText::Attach(GetDlgItem(dialog, 388), resources);
+//   if (!link) ... the string is missing: the control stays hidden
+//
+// Dialog thread only; the object owns its font and brush.
+#pragma once
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "foundation/scopedwin.h"
+
+inline constexpr int kLinkTextStringId = 31299;
+inline constexpr COLORREF kLinkTextColour = RGB(255, 204, 0);
+
+class CLinkText {
+ public:
+  // Null when `control` is not a window or the string is missing.
+  static std::unique_ptr<CLinkText> Attach(HWND control, HMODULE resources);
+  ~CLinkText();
+  CLinkText(const CLinkText&) = delete;
+  CLinkText& operator=(const CLinkText&) = delete;
+
+  HWND Hwnd() const { return m_hwnd; }
+  HFONT Font() const { return static_cast<HFONT>(m_font.Get()); }
+
+ private:
+  explicit CLinkText(HWND hwnd) : m_hwnd(hwnd) {}
+  static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                       DWORD_PTR data);
+  void Paint(HDC dc);
+
+  HWND m_hwnd;
+  CScopedGdiObject m_font;
+  CScopedGdiObject m_brush;
+};
