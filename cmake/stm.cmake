@@ -21,3 +21,20 @@ if(NOT EXISTS ${STM_JSON_INCLUDE}/nlohmann)
   file(MAKE_DIRECTORY ${STM_JSON_INCLUDE})
   file(CREATE_LINK /usr/include/nlohmann ${STM_JSON_INCLUDE}/nlohmann SYMBOLIC)
 endif()
+
+# stm_resource_dll(name SOURCES ...): a resource-only DLL (an image of its own
+# with a bare entry point, no C runtime and no exports) from a DllMain source
+# and resource scripts.
+function(stm_resource_dll name)
+  cmake_parse_arguments(A "" "" "SOURCES" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  set_target_properties(${name} PROPERTIES SUFFIX ".dll")
+  if(STM_ARCH STREQUAL "x86")
+    set(_entry _DllMain@12)
+  else()
+    set(_entry DllMain)
+  endif()
+  target_compile_options(${name} PRIVATE -fno-stack-protector)
+  target_link_options(${name} PRIVATE -nostdlib -Wl,--dll -Wl,--entry,${_entry} -Wl,--subsystem,windows)
+  target_link_libraries(${name} PRIVATE kernel32)
+endfunction()

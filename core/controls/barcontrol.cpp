@@ -1,12 +1,9 @@
 #include "barcontrol.h"
 
-#include <commctrl.h>
-
 #include <algorithm>
 #include <cstdint>
 
 namespace {
-constexpr UINT_PTR kSubclassId = 0x5354424Du;  // "STBM"
 
 void Fill(HDC dc, const RECT& rc, COLORREF colour) {
   if (IsRectEmpty(&rc)) return;
@@ -39,14 +36,9 @@ RECT BarFilledRect(const RECT& client, const CBarFields& f) {
 std::unique_ptr<CBarControl> CBarControl::Attach(HWND control) {
   if (!IsWindow(control)) return nullptr;
   std::unique_ptr<CBarControl> bar(new CBarControl(control));
-  if (!SetWindowSubclass(control, &SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(bar.get())))
-    return nullptr;
+  if (!bar->Subclass()) return nullptr;
   bar->Changed();
   return bar;
-}
-
-CBarControl::~CBarControl() {
-  if (m_hwnd) RemoveWindowSubclass(m_hwnd, &SubclassProc, kSubclassId);
 }
 
 void CBarControl::SetDirection(BarDirection direction) {
@@ -96,27 +88,4 @@ void CBarControl::Paint(HDC dc) {
     case BarDirection::kFromBottom: rest.bottom = filled.top; break;
   }
   Fill(dc, rest, m_fields.background);
-}
-
-LRESULT CALLBACK CBarControl::SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                           DWORD_PTR data) {
-  auto* self = reinterpret_cast<CBarControl*>(data);
-  switch (message) {
-    case WM_ERASEBKGND:
-      return 1;  // the paint covers every pixel
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      self->Paint(dc);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case WM_NCDESTROY:
-      RemoveWindowSubclass(hwnd, &SubclassProc, kSubclassId);
-      self->m_hwnd = nullptr;
-      break;
-    default:
-      break;
-  }
-  return DefSubclassProc(hwnd, message, wParam, lParam);
 }

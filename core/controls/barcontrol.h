@@ -14,6 +14,8 @@
 
 #include <memory>
 
+#include "subclassedcontrol.h"
+
 enum class BarDirection : int {
   kFromLeft = 0,
   kFromTop = 1,
@@ -36,15 +38,11 @@ struct CBarFields {
 // (v - minimum) * (length - 1) / (maximum - minimum) further, both included.
 RECT BarFilledRect(const RECT& client, const CBarFields& fields);
 
-class CBarControl {
+class CBarControl : public CSubclassedControl {
  public:
   // Null when `control` is not a window.
   static std::unique_ptr<CBarControl> Attach(HWND control);
-  ~CBarControl();
-  CBarControl(const CBarControl&) = delete;
-  CBarControl& operator=(const CBarControl&) = delete;
 
-  HWND Hwnd() const { return m_hwnd; }
   const CBarFields& Fields() const { return m_fields; }
 
   void SetDirection(BarDirection direction);
@@ -53,12 +51,9 @@ class CBarControl {
   void SetColours(COLORREF bar, COLORREF background);
 
  private:
-  explicit CBarControl(HWND hwnd) : m_hwnd(hwnd) {}
-  static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                       DWORD_PTR data);
-  void Paint(HDC dc);
+  explicit CBarControl(HWND hwnd) : CSubclassedControl(hwnd) {}
+  void Paint(HDC dc) override;
   void Changed();
 
-  HWND m_hwnd;
   CBarFields m_fields;
 };

@@ -1,12 +1,6 @@
 #include "linktext.h"
 
-#include <commctrl.h>
-
 #include "foundation/resstring.h"
-
-namespace {
-constexpr UINT_PTR kSubclassId = 0x53544C54u;  // "STLT"
-}  // namespace
 
 std::unique_ptr<CLinkText> CLinkText::Attach(HWND control, HMODULE resources) {
   if (!IsWindow(control)) return nullptr;
@@ -19,17 +13,14 @@ std::unique_ptr<CLinkText> CLinkText::Attach(HWND control, HMODULE resources) {
   link->m_font.Reset(CreateFontW(height, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif"));
   link->m_brush.Reset(CreateSolidBrush(kLinkTextColour));
-  if (!SetWindowSubclass(control, &SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(link.get())))
-    return nullptr;
+  if (!link->Subclass()) return nullptr;
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(link->m_font.Get()), FALSE);
   SetWindowTextW(control, text.c_str());
   return link;
 }
 
 CLinkText::~CLinkText() {
-  if (!m_hwnd) return;
-  RemoveWindowSubclass(m_hwnd, &SubclassProc, kSubclassId);
-  SendMessageW(m_hwnd, WM_SETFONT, 0, FALSE);  // the font goes with this object
+  if (m_hwnd) SendMessageW(m_hwnd, WM_SETFONT, 0, FALSE);  // the font goes with this object
 }
 
 void CLinkText::Paint(HDC dc) {
@@ -45,28 +36,9 @@ void CLinkText::Paint(HDC dc) {
   SelectObject(dc, old);
 }
 
-LRESULT CALLBACK CLinkText::SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                         DWORD_PTR data) {
-  auto* self = reinterpret_cast<CLinkText*>(data);
-  switch (message) {
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      self->Paint(dc);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case WM_SETCURSOR:
-      SetCursor(LoadCursorW(nullptr, IDC_HAND));
-      return TRUE;
-    case WM_NCDESTROY:
-      RemoveWindowSubclass(hwnd, &SubclassProc, kSubclassId);
-      self->m_hwnd = nullptr;
-      break;
-    default:
-      break;
-  }
-  return DefSubclassProc(hwnd, message, wParam, lParam);
+bool CLinkText::OnMessage(UINT message, WPARAM, LPARAM, LRESULT* result) {
+  if (message != WM_SETCURSOR) return false;
+  SetCursor(LoadCursorW(nullptr, IDC_HAND));
+  *result = TRUE;
+  return true;
 }

@@ -14,28 +14,24 @@
 #include <string>
 
 #include "foundation/scopedwin.h"
+#include "subclassedcontrol.h"
 
 inline constexpr int kLinkTextStringId = 31299;
 inline constexpr COLORREF kLinkTextColour = RGB(255, 204, 0);
 
-class CLinkText {
+class CLinkText : public CSubclassedControl {
  public:
   // Null when `control` is not a window or the string is missing.
   static std::unique_ptr<CLinkText> Attach(HWND control, HMODULE resources);
-  ~CLinkText();
-  CLinkText(const CLinkText&) = delete;
-  CLinkText& operator=(const CLinkText&) = delete;
+  ~CLinkText() override;
 
-  HWND Hwnd() const { return m_hwnd; }
   HFONT Font() const { return static_cast<HFONT>(m_font.Get()); }
 
  private:
-  explicit CLinkText(HWND hwnd) : m_hwnd(hwnd) {}
-  static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                       DWORD_PTR data);
-  void Paint(HDC dc);
+  explicit CLinkText(HWND hwnd) : CSubclassedControl(hwnd) {}
+  void Paint(HDC dc) override;
+  bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
-  HWND m_hwnd;
   CScopedGdiObject m_font;
   CScopedGdiObject m_brush;
 };

@@ -1,12 +1,8 @@
 #include "picturecontrol.h"
 
-#include <commctrl.h>
-
 #include <algorithm>
 
 namespace {
-constexpr UINT_PTR kSubclassId = 0x53545043u;  // "STPC"
-
 HICON LoadSharedIcon(HMODULE module, int id) {
   if (!module) return nullptr;
   return static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
@@ -23,23 +19,17 @@ HBITMAP LoadLibraryBitmap(HMODULE bitmapLibrary, HMODULE resourceLibrary, int id
 }
 
 CPictureControl::CPictureControl(HWND hwnd, HMODULE bitmapLibrary, HMODULE resourceLibrary, SIZE size)
-    : m_hwnd(hwnd), m_bitmapLibrary(bitmapLibrary), m_resourceLibrary(resourceLibrary), m_size(size) {}
+    : CSubclassedControl(hwnd), m_bitmapLibrary(bitmapLibrary), m_resourceLibrary(resourceLibrary), m_size(size) {}
 
 std::unique_ptr<CPictureControl> CPictureControl::Attach(HWND control, HMODULE bitmapLibrary,
                                                          HMODULE resourceLibrary, SIZE size) {
   if (!IsWindow(control)) return nullptr;
   std::unique_ptr<CPictureControl> picture(new CPictureControl(control, bitmapLibrary, resourceLibrary, size));
-  if (!SetWindowSubclass(control, &SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(picture.get())))
-    return nullptr;
+  if (!picture->Subclass()) return nullptr;
   return picture;
 }
 
-CPictureControl::~CPictureControl() {
-  if (!m_hwnd) return;
-  Stop();
-  RemoveWindowSubclass(m_hwnd, &SubclassProc, kSubclassId);
-  InvalidateRect(m_hwnd, nullptr, TRUE);
-}
+CPictureControl::~CPictureControl() { Stop(); }
 
 void CPictureControl::ShowFrames(const std::vector<int>& frames, UINT intervalMs) {
   const UINT interval = intervalMs ? intervalMs : kPictureDefaultIntervalMs;
@@ -124,32 +114,9 @@ void CPictureControl::Paint(HDC dc) {
   }
 }
 
-LRESULT CALLBACK CPictureControl::SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                               DWORD_PTR data) {
-  auto* self = reinterpret_cast<CPictureControl*>(data);
-  switch (message) {
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      self->Paint(dc);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case WM_TIMER:
-      if (wParam == kPictureFrameTimer || wParam == kPictureBlinkTimer) {
-        self->OnTimer(wParam);
-        return 0;
-      }
-      break;
-    case WM_NCDESTROY:
-      self->Stop();
-      RemoveWindowSubclass(hwnd, &SubclassProc, kSubclassId);
-      self->m_hwnd = nullptr;
-      break;
-    default:
-      break;
-  }
-  return DefSubclassProc(hwnd, message, wParam, lParam);
+bool CPictureControl::OnMessage(UINT message, WPARAM wParam, LPARAM, LRESULT* result) {
+  if (message != WM_TIMER || (wParam != kPictureFrameTimer && wParam != kPictureBlinkTimer)) return false;
+  OnTimer(wParam);
+  *result = 0;
+  return true;
 }

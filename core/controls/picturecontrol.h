@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "foundation/scopedwin.h"
+#include "subclassedcontrol.h"
 
 inline constexpr UINT_PTR kPictureFrameTimer = 20;
 inline constexpr UINT_PTR kPictureBlinkTimer = 21;
@@ -27,16 +28,12 @@ inline constexpr UINT kPictureBlinkMs = 500;
 // library (either may be null). Null when neither has it.
 HBITMAP LoadLibraryBitmap(HMODULE bitmapLibrary, HMODULE resourceLibrary, int id);
 
-class CPictureControl {
+class CPictureControl : public CSubclassedControl {
  public:
   // Null when `control` is not a window.
   static std::unique_ptr<CPictureControl> Attach(HWND control, HMODULE bitmapLibrary, HMODULE resourceLibrary,
                                                  SIZE size);
-  ~CPictureControl();
-  CPictureControl(const CPictureControl&) = delete;
-  CPictureControl& operator=(const CPictureControl&) = delete;
-
-  HWND Hwnd() const { return m_hwnd; }
+  ~CPictureControl() override;
 
   // One picture, no animation.
   void ShowBitmap(int id) { ShowFrames({id}, 0); }
@@ -62,12 +59,11 @@ class CPictureControl {
 
  private:
   CPictureControl(HWND hwnd, HMODULE bitmapLibrary, HMODULE resourceLibrary, SIZE size);
-  static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                       DWORD_PTR data);
-  void Paint(HDC dc);
+  void Paint(HDC dc) override;
+  bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  void OnDestroy() override { Stop(); }
   void OnTimer(UINT_PTR timer);
 
-  HWND m_hwnd;
   HMODULE m_bitmapLibrary;
   HMODULE m_resourceLibrary;
   SIZE m_size;
