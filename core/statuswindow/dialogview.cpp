@@ -84,8 +84,8 @@ bool CDialogView::Initialize(HWND dialog, HINSTANCE resources, const CViewInitDa
   AdjustWindowRectEx(&frame, GetWindowLongW(dialog, GWL_STYLE), FALSE, GetWindowLongW(dialog, GWL_EXSTYLE));
   m_height = frame.bottom - frame.top;
   m_type = STM_DLGTYPE_NONE;
-  m_mainType = kButtonClose;
-  m_subType = 0;
+  m_mainType = m_statusMain = kButtonClose;
+  m_subType = m_statusSub = 0;
   m_button.SetButtonTypes(m_mainType, m_subType);
   return true;
 }
@@ -117,9 +117,11 @@ int CDialogView::ChangeDialogType(int type) {
     m_bands[i]->Enable(state.enabled);
     m_bands[i]->Show(state.shown);
   }
+  // The buttons of the last status, whatever type it came in (a first
+  // status arrives before the first type).
   if (type == STM_DLGTYPE_POPUP || type == STM_DLGTYPE_DETAIL) {
-    const int main = type == STM_DLGTYPE_DETAIL ? DetailMainButtonType(m_mainType, m_network) : m_mainType;
-    ApplyButtonTypes(main, m_subType);
+    const int main = type == STM_DLGTYPE_DETAIL ? DetailMainButtonType(m_statusMain, m_network) : m_statusMain;
+    ApplyButtonTypes(main, m_statusSub);
   }
 
   const bool progressTypes = type == STM_DLGTYPE_PROGRESS || type == STM_DLGTYPE_HIDEPROGRESS;
@@ -130,6 +132,8 @@ int CDialogView::ChangeDialogType(int type) {
   ApplySystemMenu();
 
   if (IsMinimised()) ShowWindow(m_hwnd, SW_RESTORE);
+  if (type != STM_DLGTYPE_DETAIL && m_cartridgeDialog && IsWindow(m_cartridgeDialog))
+    PostMessageW(m_cartridgeDialog, WM_CLOSE, 0, 0);
   Relayout();
   ShowForType();
   if (type != STM_DLGTYPE_PROGRESS) m_button.SetFocusToDefault();
@@ -139,12 +143,14 @@ int CDialogView::ChangeDialogType(int type) {
 int CDialogView::SetViewStatus(const CPrinterStatus* status, const CProgressInfo& progress) {
   for (CStatusBand* band : m_bands) band->SetViewStatus(status, progress);
 
-  if (status && (m_type == STM_DLGTYPE_POPUP || m_type == STM_DLGTYPE_DETAIL)) {
+  if (status) {
     m_network = status->IsNetwork();
-    int main = status->GetMainButton();
-    if (m_type == STM_DLGTYPE_DETAIL) main = DetailMainButtonType(main, m_network);
-    const int sub = status->GetSubButton();
-    if (main != m_mainType || sub != m_subType) ApplyButtonTypes(main, sub);
+    m_statusMain = status->GetMainButton();
+    m_statusSub = status->GetSubButton();
+  }
+  if (status && (m_type == STM_DLGTYPE_POPUP || m_type == STM_DLGTYPE_DETAIL)) {
+    const int main = m_type == STM_DLGTYPE_DETAIL ? DetailMainButtonType(m_statusMain, m_network) : m_statusMain;
+    if (main != m_mainType || m_statusSub != m_subType) ApplyButtonTypes(main, m_statusSub);
   }
 
   if (m_type == STM_DLGTYPE_PROGRESS && IsMinimised() && progress.valid && progress.record.dwProgress[1] > 0) {

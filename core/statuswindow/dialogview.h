@@ -103,6 +103,9 @@ class CDialogView {
   bool ToggleTips();
   // The tip whose help the help button opens; null when there is none.
   const CTip* CurrentTip() const { return m_tip.CurrentTip(); }
+  // The cartridge information dialog while it is open (null when closed):
+  // a change to any type but the detail closes it.
+  void SetCartridgeDialog(HWND dialog) { m_cartridgeDialog = dialog; }
   // The status window commands switch the buttons off while they act.
   void EnableMainAndSub(bool enable) { m_button.EnableMainAndSub(enable); }
   void EnableJobButtons(bool enable) { m_progress.EnableJobButtons(enable); }
@@ -134,9 +137,12 @@ class CDialogView {
   int m_type = 0;
   int m_width = 0;
   int m_height = 0;
-  int m_mainType = 1600;
+  int m_mainType = 1600;   // the button types shown
   int m_subType = 0;
+  int m_statusMain = 1600; // the button types of the last status, as it gave them
+  int m_statusSub = 0;
   bool m_network = false;  // of the last status: 1606 closes in the detail
+  HWND m_cartridgeDialog = nullptr;
   bool m_supportFound = false;
   bool m_htmHandler = false;
   bool m_inkOrderProgress = false;  // one flag per band that shows the link

@@ -136,6 +136,55 @@ TEST_F(ViewsTest, ButtonTypesFollowTheRulesOfEachType) {
   }
 }
 
+TEST_F(ViewsTest, TheFirstTypeShowsTheButtonsOfAStatusThatCameBeforeIt) {
+  auto status = StatusNumber(50);  // 1622
+  views.SetViewStatus(status.get(), CProgressInfo{});
+  views.ChangeDialogType(STM_DLGTYPE_POPUP);
+  EXPECT_EQ(1622, views.MainButtonType());
+  EXPECT_EQ(L"Stop", Text(IDOK));
+  // A status taken in the progress type counts when the pop-up comes back.
+  views.ChangeDialogType(STM_DLGTYPE_PROGRESS);
+  auto ready = StatusNumber(1);
+  views.SetViewStatus(ready.get(), CProgressInfo{});
+  views.ChangeDialogType(STM_DLGTYPE_POPUP);
+  EXPECT_EQ(1600, views.MainButtonType());
+  EXPECT_EQ(L"Close", Text(IDOK));
+}
+
+TEST_F(ViewsTest, AnyTypeButTheDetailClosesTheCartridgeInformation) {
+  struct Receiver {
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+      if (message == WM_CLOSE) {
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, GetWindowLongPtrW(hwnd, GWLP_USERDATA) + 1);
+        return 0;
+      }
+      return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+  };
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = &Receiver::Proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"ViewsTestCartridgeDialog";
+  RegisterClassW(&wc);
+  HWND cartridge = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                   wc.hInstance, nullptr);
+  ASSERT_NE(nullptr, cartridge);
+  const auto closes = [&] {
+    gui::WaitIdle(300);
+    return GetWindowLongPtrW(cartridge, GWLP_USERDATA);
+  };
+  views.SetCartridgeDialog(cartridge);
+  views.ChangeDialogType(STM_DLGTYPE_DETAIL);
+  EXPECT_EQ(0, closes());
+  views.ChangeDialogType(STM_DLGTYPE_POPUP);
+  EXPECT_EQ(1, closes());
+  views.ChangeDialogType(STM_DLGTYPE_POPUP);
+  EXPECT_EQ(1, closes()) << "no change of type, nothing closed";
+  DestroyWindow(cartridge);
+  views.SetCartridgeDialog(nullptr);
+  UnregisterClassW(wc.lpszClassName, wc.hInstance);
+}
+
 std::wstring Caption(HWND hwnd) {
   wchar_t text[256];
   const int n = GetWindowTextW(hwnd, text, 256);
