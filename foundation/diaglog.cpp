@@ -44,7 +44,7 @@ void CopyPath(wchar_t (&out)[MAX_PATH]) {
   if (ready) return;
 
   wchar_t path[MAX_PATH];
-  logshared::DefaultLogPath(kFileName, path);
+  DefaultTraceLogPath(path);
   AcquireSRWLockExclusive(&g_pathLock);
   if (!g_pathReady) {
     wmemcpy(g_path, path, MAX_PATH);
@@ -103,6 +103,8 @@ void WriteTraceLine(DWORD processId, DWORD threadId, const wchar_t* message, siz
 }
 
 }  // namespace
+
+void DefaultTraceLogPath(wchar_t (&out)[MAX_PATH]) { logshared::DefaultLogPath(kFileName, out); }
 
 CTraceScope::CTraceScope(const wchar_t* scopeName) {
   if (!TraceOn()) return;

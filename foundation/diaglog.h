@@ -52,6 +52,10 @@ class CTraceScope {
   DWORD m_threadId = 0;
 };
 
+// Where the trace log of this machine is written (the file name above in
+// the common application data folder, else on C:\), for readers of the log.
+void DefaultTraceLogPath(wchar_t (&out)[MAX_PATH]);
+
 // Hooks for the tests of the log itself; the product never calls them.
 namespace diaglog_testing {
 using TickSource = DWORD (*)();

@@ -70,7 +70,6 @@ int CQvApiBase::InitializeLocked() {
   if (m_hModule == nullptr) m_hModule = LoadLibraryFile();
   if (m_nInitResult.load() < 0 && m_hModule != nullptr && BindEntryPoints()) {
     int result = QvGuardedCall(trace, L"QvInitialize", [&] { return m_pfnQvInitialize(); });
-    trace.Write(L"QvInitialize : %d\n", result);
     m_nInitResult = result;
     if (result == 0) m_bEnabled = 1;
   }
@@ -185,7 +184,6 @@ void CQvApiBase::DestroyLocked() {
   }
   if (m_nInitResult.load() >= 0 && m_pfnQvRelease != nullptr) {
     int result = QvGuardedCall(trace, L"QvRelease", [&] { return m_pfnQvRelease(); });
-    trace.Write(L"QvRelease : %d\n", result);
     if (result >= 0) {
       m_nInitResult = -1;
       m_bEnabled = 0;
@@ -217,7 +215,7 @@ int CQvApiBase::QvGetAvailableChannel(int nameKind, const wchar_t* name, const B
     int result = QvGuardedCall(trace, L"QvGetAvailableChannel(1st)", [&] {
       return m_pfnQvGetAvailableChannel(nameKind, ansiName.c_str(), nullptr, &size);
     });
-    trace.Write(L"QvGetAvailableChannel(1st) : %d size %d\n", result, size);
+    trace.Write(L"Size : %d\n", size);
     if (result == qvapi::kNeedBuffer && size > 0) {
       if (size > kMaxChannelListBytes) {
         trace.Write(L"Error : channel list of %d bytes refused\n", size);
@@ -233,7 +231,6 @@ int CQvApiBase::QvGetAvailableChannel(int nameKind, const wchar_t* name, const B
       result = QvGuardedCall(trace, L"QvGetAvailableChannel(2nd)", [&] {
         return m_pfnQvGetAvailableChannel(nameKind, ansiName.c_str(), m_channelList.data(), &filled);
       });
-      trace.Write(L"QvGetAvailableChannel(2nd) : %d\n", result);
       // Only entries that lie wholly inside the buffer count, whatever the
       // library reports.
       int count = std::min(result, size / static_cast<int>(sizeof(qvapi::ChannelEntry)));
@@ -267,7 +264,7 @@ std::wstring CQvApiBase::QvGetDeviceID(int nameKind, const wchar_t* name) {
   int result = QvGuardedCall(trace, L"QvGetDeviceID(1st)",
                              [&] { return m_pfnQvGetDeviceID(nameKind, ansiName.c_str(), nullptr, &size); });
   m_nDeviceIdResult = result;
-  trace.Write(L"QvGetDeviceID(1st) : %d size %d\n", result, size);
+  trace.Write(L"Size : %d\n", size);
   if (result != qvapi::kNeedBuffer || size <= 0) return m_deviceId;
   if (size > kMaxDeviceIdBytes) {
     trace.Write(L"Error : device ID of %d bytes refused\n", size);
@@ -284,7 +281,6 @@ std::wstring CQvApiBase::QvGetDeviceID(int nameKind, const wchar_t* name) {
   result = QvGuardedCall(trace, L"QvGetDeviceID(2nd)",
                          [&] { return m_pfnQvGetDeviceID(nameKind, ansiName.c_str(), buffer.data(), &filled); });
   m_nDeviceIdResult = result;
-  trace.Write(L"QvGetDeviceID(2nd) : %d\n", result);
   // A failed fill (an exception half-way, say) leaves nothing worth caching
   // for the rest of the binding's life.
   if (result != 0) return m_deviceId;
@@ -314,7 +310,7 @@ int CQvApiBase::QvOpenChannel(int nameKind, const wchar_t* name, DWORD channel) 
   if (!QvNameToAnsi(name, ansiName)) return -1;
   int handle = QvGuardedCall(trace, L"QvOpenChannel",
                              [&] { return m_pfnQvOpenChannel(nameKind, ansiName.c_str(), channel); });
-  trace.Write(L"QvOpenChannel 0x%08X : %d\n", static_cast<unsigned>(channel), handle);
+  trace.Write(L"Handle %d for channel 0x%08X\n", handle, static_cast<unsigned>(channel));
   return handle;
 }
 

@@ -64,10 +64,7 @@ int CQvApiEx::CommonQVSend(const BYTE* data, int length, std::vector<BYTE>& repl
   }
   trace.Dump(data, length, L"Send_Data:");
   const int result = QvGuardedCall(trace, L"QvSend", [&] { return send(handle, data, length); });
-  if (result < 0) {
-    trace.Write(L"QvSend : %d\n", result);
-    return result;
-  }
+  if (result < 0) return result;
   return GetPrinterReply(reply);
 }
 
@@ -101,10 +98,7 @@ int CQvApiEx::ReceiveReply(int timeoutMs, std::vector<BYTE>& reply) {
     trace.Write(L"No reply within %d ms\n", timeoutMs);
     return 0;
   }
-  if (result < 0 && result != qvapi::kNeedBuffer) {
-    trace.Write(L"QvReceive(1st) : %d\n", result);
-    return result;
-  }
+  if (result < 0 && result != qvapi::kNeedBuffer) return result;
   if (size < 0 || size > qvcmd::kMaxReplyBytes) {
     trace.Write(L"Reply size %d refused\n", size);
     return qvcmd::kOutOfMemory;
@@ -124,10 +118,7 @@ int CQvApiEx::ReceiveReply(int timeoutMs, std::vector<BYTE>& reply) {
     trace.Write(L"No reply within %d ms\n", timeoutMs);
     return 0;
   }
-  if (result < 0) {
-    trace.Write(L"QvReceive(2nd) : %d\n", result);
-    return result;
-  }
+  if (result < 0) return result;
   // The library was given room for `size` bytes; it cannot have written more.
   if (filled < 0) filled = 0;
   if (filled > size) filled = size;

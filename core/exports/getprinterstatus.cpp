@@ -96,7 +96,6 @@ LONG CGetPrinterStatus::StartProc(HMODULE* phModule) {
     return oneshot::kMissingEntryPoint;
   }
   int result = QvGuardedCall(trace, L"QvInitialize", [&] { return m_pfnQvInitialize(); });
-  trace.Write(L"QvInitialize : %d\n", result);
   return result;
 }
 
@@ -169,7 +168,7 @@ LONG CGetPrinterStatus::CheckModelID() {
   result = QvGuardedCall(trace, L"QvGetDeviceID(1st)",
                          [&] { return m_pfnQvGetDeviceID(qvapi::kNamePrinter, ansiName.c_str(), nullptr, &length); });
   if (result != qvapi::kNeedBuffer) {
-    trace.Write(L"QvGetDeviceID(1st) : %d, no model check\n", static_cast<int>(result));
+    trace.Write(L"No model check\n");
     return result;
   }
   if (length <= 0) return oneshot::kNoDeviceIdLength;

@@ -2,15 +2,12 @@
 // printer and the sample printers installed in the Wine prefix.
 #include <gtest/gtest.h>
 
-#include <shlobj.h>
-
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "monicore_loader.h"
+#include "tests/support/machine_trace_log.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/vprinter_fixture.h"
 
@@ -179,42 +176,13 @@ INSTANTIATE_TEST_SUITE_P(
 class OneShotTraced : public ::testing::Test {
  protected:
   void SetUp() override {
-    wchar_t common[MAX_PATH];
-    ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, common, CSIDL_COMMON_APPDATA, FALSE));
-    std::wstring dir = std::wstring(common) + L"\\VELMO";
-    CreateDirectoryW(dir.c_str(), nullptr);
-    dir += L"\\Tesk";
-    CreateDirectoryW(dir.c_str(), nullptr);
-    m_logPath = dir + L"\\TESK_V5_BS.LOG";
-    DeleteFileW(m_logPath.c_str());
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Velmo\\Tesk", 0, nullptr, 0, KEY_ALL_ACCESS,
-                                             nullptr, &m_key, nullptr));
-    DWORD size = sizeof(m_previous);
-    m_hadPrevious = RegQueryValueExW(m_key, L"log", nullptr, nullptr, reinterpret_cast<BYTE*>(&m_previous), &size) == 0;
-    DWORD on = 1;
-    RegSetValueExW(m_key, L"log", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof(on));
+    ASSERT_TRUE(log.Ready());
     ASSERT_TRUE(api.Load());
   }
-  void TearDown() override {
-    api.Unload();
-    if (m_hadPrevious)
-      RegSetValueExW(m_key, L"log", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&m_previous), sizeof(m_previous));
-    else
-      RegDeleteValueW(m_key, L"log");
-    RegCloseKey(m_key);
-    DeleteFileW(m_logPath.c_str());
-  }
-  std::wstring LogText() const {
-    std::ifstream in(m_logPath.c_str(), std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 2) return L"";
-    return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
-  }
+  void TearDown() override { api.Unload(); }
+  std::wstring LogText() const { return log.Text(); }
+  stmtest::ScopedMachineTraceLog log;
   MonicoreExports api;
-  std::wstring m_logPath;
-  HKEY m_key = nullptr;
-  DWORD m_previous = 0;
-  bool m_hadPrevious = false;
 };
 
 TEST_F(OneShotTraced, LogsTheReplyAndEachLibraryException) {

@@ -10,6 +10,7 @@ namespace stmtest {
 struct StmctlRun {
   DWORD exitCode = 0xFFFFFFFF;  // also when it could not start or did not end in 30 s
   std::string out;
+  std::string err;  // what it wrote on standard error
 };
 
 StmctlRun RunStmctlWithExitCode(const std::wstring& arguments);

@@ -18,7 +18,10 @@ int Usage() {
       "  cmdline TEXT      parse TEXT as a command line, print the option record\n"
       "  cmdline --file F  parse the command file F (left in place)\n"
       "  monitor PRINTER [--polls N] [--error-switch 0|1] [--interval-ms MS]\n"
-      "                    the driver's monitoring sequence, one JSON line per step\n",
+      "                    the driver's monitoring sequence, one JSON line per step\n"
+      "  log [FILE] [--printer P] [--since MM:SS.mmm] [--thread T] [--summary]\n"
+      "                    a trace log (default: this machine's) as one JSON line per status reply,\n"
+      "                    library exception and library error; --summary: one line per printer\n",
       stderr);
   return 2;
 }
@@ -43,5 +46,6 @@ int wmain(int argc, wchar_t** argv) {
   if (wcscmp(command, L"send") == 0) return CmdSend(argc - 2, argv + 2);
   if (wcscmp(command, L"cmdline") == 0) return CmdCmdLine(argc - 2, argv + 2);
   if (wcscmp(command, L"monitor") == 0) return CmdMonitor(argc - 2, argv + 2);
+  if (wcscmp(command, L"log") == 0) return CmdLog(argc - 2, argv + 2);
   return Usage();
 }

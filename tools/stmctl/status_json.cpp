@@ -12,8 +12,6 @@
 #include "foundation/modelfiles.h"
 #include "tools/stmctl/textconv.h"
 
-namespace {
-
 // The printer's resource library, loaded for its strings only (no code of
 // it runs), and the printer's cartridge information read with it.
 class CPrinterInkTexts {
@@ -41,6 +39,8 @@ class CPrinterInkTexts {
   HMODULE m_module = nullptr;
   std::unique_ptr<CPrnInkInfo> m_info;
 };
+
+namespace {
 
 void AddCartridgeTexts(nlohmann::ordered_json& ink, CPrinterInkTexts& texts, size_t slot, uint16_t kind) {
   ink["name"] = nullptr;
@@ -92,21 +92,26 @@ nlohmann::ordered_json ResourceText(HMODULE module, int32_t id) {
 
 }  // namespace
 
-void AddDecodedStatus(nlohmann::ordered_json& out, const uint8_t* reply, int length, const DecodeOptions& options) {
-  uint32_t channel = options.channel != 0 ? options.channel : kChannelLocalStatus;
-  std::unique_ptr<CPrinterInkTexts> texts;
+CStatusJson::CStatusJson(const std::wstring& printer) : m_printer(printer) {
+  if (printer.empty()) return;
+  m_texts = std::make_unique<CPrinterInkTexts>(printer);
+  // The ink colour count of the printer's model.
+  std::wstring driver = GetPrinterDriverName(printer);
+  std::wstring modelId = driver.empty() ? std::wstring() : GetDriverString(L"ModelID", driver, printer);
+  std::wstring modelFile = driver.empty() ? std::wstring() : GetModelDataFile(driver, modelId, printer);
+  if (!modelFile.empty() && !modelId.empty())
+    m_inkColorNum = static_cast<int>(GetPrivateProfileIntW(modelId.c_str(), L"INKCOLORNUM", 4, modelFile.c_str()));
+}
+
+CStatusJson::~CStatusJson() = default;
+
+void CStatusJson::Add(nlohmann::ordered_json& out, const uint8_t* reply, int length, uint32_t channel, bool remote,
+                      bool network) {
+  if (channel == 0) channel = kChannelLocalStatus;
   CStatusInfo info;
-  if (!options.printer.empty()) {
-    texts = std::make_unique<CPrinterInkTexts>(options.printer);
-    // The ink colour count of the printer's model.
-    std::wstring driver = GetPrinterDriverName(options.printer);
-    std::wstring modelId = driver.empty() ? std::wstring() : GetDriverString(L"ModelID", driver, options.printer);
-    std::wstring modelFile = driver.empty() ? std::wstring() : GetModelDataFile(driver, modelId, options.printer);
-    if (!modelFile.empty() && !modelId.empty())
-      info.SetInkColorNum(static_cast<int>(GetPrivateProfileIntW(modelId.c_str(), L"INKCOLORNUM", 4, modelFile.c_str())));
-  }
+  if (m_inkColorNum >= 0) info.SetInkColorNum(m_inkColorNum);
   StatusClassResult result{};
-  bool classified = info.ClassifyStatus(channel, reply, length, 0, false, options.network, result);
+  bool classified = info.ClassifyStatus(channel, reply, length, 0, remote, network, result);
   out["decoded"] = classified;
   out["channel"] = channel;
   if (!classified) return;
@@ -121,13 +126,17 @@ void AddDecodedStatus(nlohmann::ordered_json& out, const uint8_t* reply, int len
   out["sound"] = result.row.soundNo;
   out["main_button"] = result.row.mainButton;
   out["sub_button"] = result.row.subButton;
-  if (result.recordPresent) AddRecord(out, result.record, texts.get());
-  if (texts != nullptr) {
-    out["message"] = ResourceText(texts->Module(), result.row.messageId);
-    out["short_message"] = ResourceText(texts->Module(), result.row.shortMessageId);
+  if (result.recordPresent) AddRecord(out, result.record, m_texts.get());
+  if (m_texts != nullptr) {
+    out["message"] = ResourceText(m_texts->Module(), result.row.messageId);
+    out["short_message"] = ResourceText(m_texts->Module(), result.row.shortMessageId);
     std::wstring message;
-    if (texts->Module() != nullptr)
-      ComposeInkMessage(InkMessageFactsOf(result.row, result.record), options.printer.c_str(), texts->Module(), message);
+    if (m_texts->Module() != nullptr)
+      ComposeInkMessage(InkMessageFactsOf(result.row, result.record), m_printer.c_str(), m_texts->Module(), message);
     out["ink_message"] = ToUtf8(message);
   }
+}
+
+void AddDecodedStatus(nlohmann::ordered_json& out, const uint8_t* reply, int length, const DecodeOptions& options) {
+  CStatusJson(options.printer).Add(out, reply, length, options.channel, false, options.network);
 }

@@ -1,6 +1,7 @@
 // A status reply decoded and classified, as JSON for stmctl's output.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -25,3 +26,27 @@ struct DecodeOptions {
 // none), and the object "message", "short_message" and "ink_message" from
 // the printer's resource library and driver data file.
 void AddDecodedStatus(nlohmann::ordered_json& out, const uint8_t* reply, int length, const DecodeOptions& options);
+
+class CPrinterInkTexts;
+
+// The same for many replies of one printer: the printer's resource library
+// and model settings are looked up once. An empty printer name decodes like
+// `stmctl decode` without --printer; a printer this machine does not know
+// gives null texts.
+class CStatusJson {
+ public:
+  explicit CStatusJson(const std::wstring& printer);
+  ~CStatusJson();
+  CStatusJson(const CStatusJson&) = delete;
+  CStatusJson& operator=(const CStatusJson&) = delete;
+
+  // channel 0 means the local status channel; remote is the channel mode's
+  // remote bit as the classification takes it.
+  void Add(nlohmann::ordered_json& out, const uint8_t* reply, int length, uint32_t channel, bool remote,
+           bool network);
+
+ private:
+  std::wstring m_printer;
+  std::unique_ptr<CPrinterInkTexts> m_texts;  // null without a printer
+  int m_inkColorNum = -1;                     // -1: the classifier's default
+};
