@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "monicore_loader.h"
-#include "tests/support/machine_trace_log.h"
+#include "tests/support/log_switch.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/vprinter_fixture.h"
 
@@ -176,7 +176,6 @@ INSTANTIATE_TEST_SUITE_P(
 class OneShotTraced : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(log.Ready());
     ASSERT_TRUE(api.Load());
   }
   void TearDown() override { api.Unload(); }

@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "tests/foundation_diaglog/logtest_util.h"
+#include "tests/support/log_switch.h"
 #include "tests/support/scratch_dir.h"
 
 using namespace logtest;
+using stmtest::CommonLogFolder;
+using stmtest::UserDwordValue;
 using stmtest::FileExists;
 using stmtest::ReadFileBytes;
 using stmtest::ScratchDir;

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/support/machine_trace_log.h"
+#include "tests/support/log_switch.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/stmctl_runner.h"
 #include "tests/support/vprinter_fixture.h"
@@ -48,7 +48,6 @@ std::vector<json> EventsOf(const std::vector<json>& lines, const std::string& ki
 // Two queries with the trace log switched on, read back through stmctl.
 class StmctlLog : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(log.Ready()); }
   void Query(LONG expected) {
     json out = json::parse(RunStmctl(L"query \"Sample Inkjet Local\""), nullptr, false);
     ASSERT_TRUE(out.is_object());
