@@ -36,6 +36,11 @@ std::wstring FromAnsi(std::string_view text) {
   return out;
 }
 
+bool SameFacts(const CInkMessageFacts& a, const CInkMessageFacts& b) {
+  return a.messageId == b.messageId && a.inkStateBits == b.inkStateBits && a.warningBits == b.warningBits &&
+         a.slotKind[0] == b.slotKind[0] && a.slotKind[1] == b.slotKind[1];
+}
+
 int HeightOf(HWND control) {
   RECT rc{};
   GetWindowRect(control, &rc);
@@ -113,11 +118,19 @@ void CMessageView::SetMode(int mode) {
 
 void CMessageView::SetViewStatus(const CPrinterStatus* status, const CProgressInfo& progress) {
   if (status) {
-    const std::wstring title = LoadResourceString(Resources(), status->GetMessageId());
-    SetDlgItemTextW(Dialog(), IDC_STATUS_TITLE, title.c_str());
-    std::wstring message;
-    ComposeInkMessage(InkMessageFactsOf(*status), m_printerName.c_str(), Resources(), message);
-    SetDlgItemTextW(Dialog(), IDC_STATUS_MESSAGE, message.c_str());
+    // Updates come every second while a job prints; the texts (and the
+    // spooler lookups of the cartridge names) only when the status changed.
+    const CInkMessageFacts facts = InkMessageFactsOf(*status);
+    if (!m_textsShown || status->GetMessageId() != m_messageId || !SameFacts(facts, m_facts)) {
+      m_textsShown = true;
+      m_messageId = status->GetMessageId();
+      m_facts = facts;
+      const std::wstring title = LoadResourceString(Resources(), m_messageId);
+      SetDlgItemTextW(Dialog(), IDC_STATUS_TITLE, title.c_str());
+      std::wstring message;
+      ComposeInkMessage(facts, m_printerName.c_str(), Resources(), message);
+      SetDlgItemTextW(Dialog(), IDC_STATUS_MESSAGE, message.c_str());
+    }
 
     if (m_picture) {
       const CStatusPicture picture = StatusPictureOf(status->GetStatusCategory(), m_bitmapLibrary, Resources());

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/consumables/inkmessage.h"
 #include "core/controls/picturecontrol.h"
 #include "core/statuswindow/statusband.h"
 #include "core/status/statustables.h"
@@ -49,6 +50,9 @@ class CMessageView : public CStatusBand {
   std::wstring m_printerName;
   HMODULE m_bitmapLibrary = nullptr;
   std::wstring m_document;
+  bool m_textsShown = false;  // title and message of m_messageId and m_facts
+  int32_t m_messageId = 0;
+  CInkMessageFacts m_facts;
   int m_messageHeight = 0;     // the template's height of the message
   int m_messageHeightWide = 0; // down to the document line's bottom
 };
