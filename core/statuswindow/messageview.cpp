@@ -68,6 +68,7 @@ bool CMessageView::Initialize(HWND dialog, HINSTANCE resources, const CViewInitD
   m_picture = CPictureControl::Attach(Item(IDC_STATUS_PICTURE), init.bitmapLibrary, resources,
                                       SIZE{STATUS_PICTURE_WIDTH, STATUS_PICTURE_HEIGHT});
   m_logo = CPictureControl::Attach(Item(IDC_STATUS_LOGO), init.bitmapLibrary, resources, SIZE{LOGO_WIDTH, LOGO_HEIGHT});
+  AddAnimation(m_picture.get());
   if (m_logo) m_logo->ShowBitmap(IDB_LOGO);
   if (m_logo && m_logo->Frames().empty()) ShowControl(IDC_STATUS_LOGO, false);
 
@@ -94,19 +95,6 @@ bool CMessageView::Initialize(HWND dialog, HINSTANCE resources, const CViewInitD
   ShowControl(IDC_TROUBLE_SHOOT_BTN, false);
   ShowControl(IDC_TROUBLE_ICON, false);
   return true;
-}
-
-void CMessageView::Stop() {
-  if (m_picture) m_picture->Stop();
-}
-
-bool CMessageView::Show(bool show) {
-  const bool old = CStatusBand::Show(show);
-  if (m_picture) {
-    if (show) m_picture->Resume();
-    else m_picture->Stop();
-  }
-  return old;
 }
 
 void CMessageView::SetMode(int mode) {

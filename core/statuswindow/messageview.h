@@ -36,8 +36,6 @@ class CMessageView : public CStatusBand {
  public:
   CMessageView() : CStatusBand(0) {}
   bool Initialize(HWND dialog, HINSTANCE resources, const CViewInitData& init) override;
-  void Stop() override;
-  bool Show(bool show) override;
   void SetMode(int mode) override;
   void SetViewStatus(const CPrinterStatus* status, const CProgressInfo& progress) override;
 

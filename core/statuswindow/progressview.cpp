@@ -36,25 +36,12 @@ bool CProgressView::Initialize(HWND dialog, HINSTANCE resources, const CViewInit
     std::vector<int> frames;
     for (int i = 0; i < IDB_PRINTING_FRAMES; ++i) frames.push_back(IDB_PRINTING_FIRST + i);
     m_animation->ShowFrames(frames, 0);
-    m_animation->Stop();  // runs only while the band shows
   }
+  AddAnimation(m_animation.get());
   m_link = CLinkText::Attach(Item(IDC_PRN_INKORDER), resources);
   ShowControl(IDC_PRN_INKORDER, false);
   EnableJobButtons(false);
   return true;
-}
-
-void CProgressView::Stop() {
-  if (m_animation) m_animation->Stop();
-}
-
-bool CProgressView::Show(bool show) {
-  const bool old = CStatusBand::Show(show);
-  if (m_animation) {
-    if (show) m_animation->Resume();
-    else m_animation->Stop();
-  }
-  return old;
 }
 
 void CProgressView::SetInkOrderAvailable(bool available) {

@@ -15,8 +15,6 @@ class CProgressView : public CStatusBand {
  public:
   CProgressView() : CStatusBand(1) {}
   bool Initialize(HWND dialog, HINSTANCE resources, const CViewInitData& init) override;
-  void Stop() override;
-  bool Show(bool show) override;
   void SetViewStatus(const CPrinterStatus* status, const CProgressInfo& progress) override;
 
   // Ink ordering is offered for the printer: the link shows.

@@ -1,5 +1,6 @@
 #include "core/statuswindow/statusband.h"
 
+#include "core/controls/picturecontrol.h"
 #include "core/statuswindow/statusres.h"
 #include "foundation/diaglog.h"
 
@@ -21,6 +22,7 @@ bool CStatusBand::Initialize(HWND dialog, HINSTANCE resources, const CViewInitDa
   m_dialog = dialog;
   m_resources = resources;
   m_controls.clear();
+  m_animations.clear();
   RECT top, bottom;
   if (!TopOf(dialog, GetDlgItem(dialog, IDC_BAND_MARKER_FIRST + m_index), &top) ||
       !TopOf(dialog, GetDlgItem(dialog, IDC_BAND_MARKER_FIRST + m_index + 1), &bottom) || bottom.top <= top.top) {
@@ -56,7 +58,21 @@ bool CStatusBand::Show(bool show) {
   const bool old = m_shown;
   m_shown = show;
   for (const CBandControl& c : m_controls) Apply(c);
+  for (CPictureControl* picture : m_animations) {
+    if (show) picture->Resume();
+    else picture->Stop();
+  }
   return old;
+}
+
+void CStatusBand::Stop() {
+  for (CPictureControl* picture : m_animations) picture->Stop();
+}
+
+void CStatusBand::AddAnimation(CPictureControl* picture) {
+  if (!picture) return;
+  m_animations.push_back(picture);
+  if (!m_shown) picture->Stop();
 }
 
 void CStatusBand::GetSize(int* width, int* height) const {

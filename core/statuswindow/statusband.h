@@ -16,6 +16,7 @@
 
 #include "core/statuswindow/progressinfo.h"
 
+class CPictureControl;
 class CPrinterStatus;
 
 // What every band may need from its set-up.
@@ -44,7 +45,7 @@ class CStatusBand {
   // or the band has no height.
   virtual bool Initialize(HWND dialog, HINSTANCE resources, const CViewInitData& init);
   // Timers off; called when the window ends.
-  virtual void Stop() {}
+  virtual void Stop();
   virtual bool IsEnabled() const { return m_enabled; }
   // Answers the previous state.
   virtual bool Enable(bool enable);
@@ -90,6 +91,9 @@ class CStatusBand {
   int FullHeight() const { return m_fullHeight; }
   // The offset of a control from the band's top, -1 when missing.
   int OffsetOf(int id) const;
+  // An animated picture of the band: it runs only while the band shows
+  // (null is ignored).
+  void AddAnimation(CPictureControl* picture);
 
  private:
   const CBandControl* Find(int id) const;
@@ -107,4 +111,5 @@ class CStatusBand {
   bool m_shown = true;
   int m_mode = 1;
   std::vector<CBandControl> m_controls;
+  std::vector<CPictureControl*> m_animations;
 };

@@ -64,7 +64,10 @@ void CTipView::BuildList() {
   trace.Write(L"tips %u, special %d\n", static_cast<unsigned>(m_tips.size()), m_hasSpecial ? 1 : 0);
 }
 
-void CTipView::Stop() { StopTimer(); }
+void CTipView::Stop() {
+  CStatusBand::Stop();
+  StopTimer();
+}
 
 bool CTipView::Show(bool show) {
   const bool old = CStatusBand::Show(show);
