@@ -42,7 +42,9 @@ std::wstring CmdLineTrayletDirect(const std::wstring& traylet, const std::wstrin
 }
 
 std::wstring CmdRunEntryValue(const std::wstring& traylet, const std::wstring& fullFilePath) {
-  return CmdLineWithFile(traylet, fullFilePath) + L" /EF \"HKCU\"";
+  // The logon start looks the program up from this text alone: an unquoted
+  // path with blanks would be tried cut at each blank first.
+  return CmdLineWithFile(L"\"" + traylet + L"\"", fullFilePath) + L" /EF \"HKCU\"";
 }
 
 std::wstring CmdTextInstallRunEntry(const std::wstring& printer, const std::wstring& port,

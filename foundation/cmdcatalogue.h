@@ -42,8 +42,10 @@ std::wstring CmdTextTrayMenuProgram(const std::wstring& arguments, const std::ws
 std::wstring CmdLineTrayletDirect(const std::wstring& traylet, const std::wstring& printer,
                                   const std::wstring& port, const std::wstring& modelId, bool remove);
 
-// Data of the tray agent's Run entry: TRAYLET /FU "FILE" /EF "HKCU". The file
-// stays on disk while the entry exists; /EF tells the agent to keep it.
+// Data of the tray agent's Run entry: "TRAYLET" /FU "FILE" /EF "HKCU", the
+// program path in double quotes because the logon start has no separate
+// application name. The file stays on disk while the entry exists; /EF tells
+// the agent to keep it.
 std::wstring CmdRunEntryValue(const std::wstring& traylet, const std::wstring& fullFilePath);
 
 // Command file of the Run entry written at printer installation: printer and

@@ -24,3 +24,6 @@ bool StartCmdProgram(const std::wstring& program, const std::wstring& commandLin
 // Returns 1 on success, else 0.
 int StartWithCmdFile(const std::wstring& program, const std::wstring& text, std::wstring* filePath = nullptr,
                      HANDLE* process = nullptr);
+
+// Full path of the running program; empty on failure.
+std::wstring OwnProgramPath();

@@ -56,6 +56,11 @@ bool QueryPrinter(const std::wstring& printerName, const wchar_t* callName, CTra
 
 }  // namespace
 
+bool SameNameNoCase(const std::wstring& a, const std::wstring& b) {
+  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+         CSTR_EQUAL;
+}
+
 bool CopyToFixedText(const std::wstring& text, wchar_t* out, size_t capacity) {
   if (!out || capacity == 0) return false;
   if (text.size() >= capacity) {

@@ -58,5 +58,8 @@ std::wstring GetPrinterDriverName(const std::wstring& printerName);
 bool GetPrinterDriverAndPort(const std::wstring& printerName, std::wstring& driverName,
                              std::wstring& portName);
 
+// Names and paths compared as the system compares them: ordinal, letter case aside.
+bool SameNameNoCase(const std::wstring& a, const std::wstring& b);
+
 bool IsExistingFile(const std::wstring& path);  // a file, not a directory
 bool IsExistingDirectory(const std::wstring& path);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "baseinfo.h"
 #include "datreader.h"
 #include "diaglog.h"
 #include "drvfiles.h"
@@ -54,11 +55,6 @@ class CEntryLock {
   CScopedHandle m_mutex;
   bool m_owned = false;
 };
-
-bool SameName(const std::wstring& a, const std::wstring& b) {
-  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
-         CSTR_EQUAL;
-}
 
 std::wstring EntryName(unsigned index) {
   wchar_t name[32];
@@ -218,7 +214,7 @@ int GetTargetPrnKey(const wchar_t* name, bool byPort, wchar_t* outPath, size_t c
     const std::wstring path = std::wstring(targetKey) + L"\\" + sub;
     CRegistryKey entry;
     if (!entry.Open(HKEY_CURRENT_USER, path.c_str())) continue;
-    if (!SameName(entry.ReadString(L"Name"), wanted)) continue;
+    if (!SameNameNoCase(entry.ReadString(L"Name"), wanted)) continue;
     if (!CopyToFixedText(path, outPath, capacity)) {
       trace.Write(L"Error : path does not fit %ls\n", path.c_str());
       return kTargetPathTooLong;
@@ -274,6 +270,76 @@ int CreateTargetPrnKey(const CPrinterIdentity& printer, bool byPort, wchar_t* ou
   }
   if (result != kEntryCreated) return result;
   return CallPrinterModule(printer);
+}
+
+int CreateOrResetPrinterEntry(const wchar_t* printerName, wchar_t* outPath, size_t capacity) {
+  CTraceScope trace(L"CreateOrResetPrinterEntry");
+  if (outPath != nullptr && capacity > 0) outPath[0] = L'\0';
+  const std::wstring name = Text(printerName);
+  if (name.empty() || !FitsFixedText(name)) return -1;
+  CEntryLock lock;
+  wchar_t path[kMaxText] = {};
+  const int found = GetTargetPrnKey(name.c_str(), false, path, kMaxText);
+  if (found == kTargetPathTooLong) return -1;
+  CRegistryKey entry;
+  if (found == kTargetFound) {
+    if (!entry.Open(HKEY_CURRENT_USER, path, kRegFullAccess)) return -1;
+  } else {
+    CRegistryKey target;
+    if (!target.Create(HKEY_CURRENT_USER, kPrinterTargetKey)) return -1;
+    for (unsigned index = 0; index < kMaxEntryIndex && !entry.IsOpen(); ++index) {
+      const std::wstring candidate = std::wstring(kPrinterTargetKey) + L"\\" + EntryName(index);
+      bool created = false;
+      CRegistryKey key;
+      if (!key.Create(HKEY_CURRENT_USER, candidate.c_str(), &created)) return -1;
+      if (!created) continue;
+      if (!CopyToFixedText(candidate, path, kMaxText)) {
+        target.DeleteSubKeyTree(EntryName(index).c_str());
+        return -1;
+      }
+      if (!entry.Open(HKEY_CURRENT_USER, path, kRegFullAccess)) return -1;
+    }
+    if (!entry.IsOpen()) return -1;
+  }
+  if (!entry.WriteString(L"Name", name.c_str()) || !entry.WriteDword(L"Setting", 0) ||
+      !entry.WriteDword(L"Timer", kDefaultTimer) || !CopyToFixedText(path, outPath, capacity)) {
+    return -1;
+  }
+  trace.Write(L"%ls : %ls\n", name.c_str(), path);
+  return static_cast<int>(wcslen(path));
+}
+
+int SetPrinterEntryDefaults(const CPrinterIdentity& printer) {
+  CTraceScope trace(L"SetPrinterEntryDefaults");
+  const std::wstring driver = Text(printer.driverName);
+  const std::wstring printerName = Text(printer.printerName);
+  std::wstring dataFile = Text(printer.modelDataFile);
+  if (dataFile.empty() && !Text(printer.modelId).empty()) dataFile = GetModelDataFile(driver, printer.modelId, printerName);
+  CBaseInfo& info = BaseInfo();
+  if (info.SetPrinterInformation(printer.printerName, printer.driverName, printer.portName, printer.modelId,
+                                 dataFile.empty() ? nullptr : dataFile.c_str(), nullptr, nullptr, nullptr) < 0) {
+    trace.Write(L"Error : SetPrinterInformation\n");
+    return 1;
+  }
+  // The file given or found above, as the record took it (a path too long
+  // for the record is not used).
+  dataFile = info.m_szModelDataFile;
+  const std::wstring model = info.m_szModelID;
+
+  const bool byPort = printerName.empty();
+  const std::wstring name = byPort ? Text(printer.portName) : printerName;
+  if (name.empty()) {
+    trace.Write(L"Error : neither printer nor port name\n");
+    return 1;
+  }
+  wchar_t entryPath[kMaxText] = {};
+  if (GetTargetPrnKey(name.c_str(), byPort, entryPath, kMaxText) != kTargetFound) {
+    trace.Write(L"Error : no monitoring key for %ls\n", name.c_str());
+    return 1;
+  }
+  const int result = WriteEntryDefaults(entryPath, model.c_str(), dataFile.c_str());
+  trace.Write(L"%ls : %d\n", entryPath, result);
+  return result == 0 ? 0 : (result == 4 ? 4 : 1);
 }
 
 bool GetPrinterMonitorKey(const CPrinterIdentity& printer, wchar_t* outPath, size_t capacity, bool* created) {

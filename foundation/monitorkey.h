@@ -57,6 +57,19 @@ inline constexpr int kEntryNoExport = 5;
 // defaults. outPath is set as soon as the entry exists, empty otherwise.
 int CreateTargetPrnKey(const CPrinterIdentity& printer, bool byPort, wchar_t* outPath, size_t capacity);
 
+// The printer's entry below VELTarget for the tray icon registration: the
+// entry whose Name equals the printer, else a new one at the lowest free
+// index; either way Name, Setting 0 and Timer 10 are written. No clean-up,
+// no defaults. Returns the length of the path copied out, or -1.
+int CreateOrResetPrinterEntry(const wchar_t* printerName, wchar_t* outPath, size_t capacity);
+
+// The defaults of an existing entry, as PrSetRegDefaultValue writes them:
+// fills the process's printer information record (the model data file is
+// looked up when not given), finds the entry by printer name (port name when
+// that is empty) and writes the model section's defaults. 0 written; 1 the
+// printer cannot be served or has no entry; 4 the Notify defaults failed.
+int SetPrinterEntryDefaults(const CPrinterIdentity& printer);
+
 // Removes, in one pass, every entry below VELTarget whose Name is missing or
 // empty or whose printer cannot be opened or has no driver or print
 // processor (Setting is set to 255 first, so readers elsewhere see it

@@ -72,6 +72,17 @@ struct CGdiTraits {
   static void Close(HGDIOBJ h) { DeleteObject(h); }
 };
 
+struct CIconTraits {
+  static HICON Invalid() { return nullptr; }
+  static bool IsValid(HICON h) { return h != nullptr; }
+  static void Close(HICON h) { DestroyIcon(h); }
+};
+struct CMenuTraits {
+  static HMENU Invalid() { return nullptr; }
+  static bool IsValid(HMENU h) { return h != nullptr; }
+  static void Close(HMENU h) { DestroyMenu(h); }
+};
+
 using CScopedModule = CScoped<HMODULE, CModuleTraits>;
 using CScopedHandle = CScoped<HANDLE, CHandleTraits>;
 using CScopedFile = CScoped<HANDLE, CFileTraits>;
@@ -80,3 +91,5 @@ using CScopedPrinter = CScoped<HANDLE, CPrinterTraits>;
 using CScopedGlobal = CScoped<HGLOBAL, CGlobalTraits>;
 using CScopedView = CScoped<void*, CViewTraits>;
 using CScopedGdiObject = CScoped<HGDIOBJ, CGdiTraits>;
+using CScopedIcon = CScoped<HICON, CIconTraits>;
+using CScopedMenu = CScoped<HMENU, CMenuTraits>;

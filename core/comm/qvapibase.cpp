@@ -5,7 +5,7 @@
 #include <new>
 
 #include "core/comm/qvguard.h"
-#include "core/comm/safeload.h"
+#include "foundation/safeload.h"
 #include "foundation/baseinfo.h"
 #include "foundation/datreader.h"
 #include "foundation/diaglog.h"

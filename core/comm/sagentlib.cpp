@@ -1,7 +1,7 @@
 #include "core/comm/sagentlib.h"
 
 #include "core/comm/qvname.h"
-#include "core/comm/safeload.h"
+#include "foundation/safeload.h"
 #include "foundation/diaglog.h"
 
 bool CSAgentLibrary::Load(const std::wstring& path) {

@@ -6,7 +6,7 @@
 
 #include "core/comm/qvguard.h"
 #include "core/comm/qvname.h"
-#include "core/comm/safeload.h"
+#include "foundation/safeload.h"
 #include "core/status/statustables.h"
 #include "foundation/datreader.h"
 #include "foundation/diaglog.h"

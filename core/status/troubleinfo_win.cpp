@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/comm/qvapichannel.h"
-#include "core/comm/safeload.h"
+#include "foundation/safeload.h"
 #include "core/status/printerstatus.h"
 #include "core/status/statustrace.h"
 #include "foundation/baseinfo.h"

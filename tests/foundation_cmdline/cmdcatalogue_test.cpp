@@ -38,7 +38,7 @@ TEST(CommandTexts, MatchTheirFormatsExactly) {
       {"traylet direct, icon off", CmdLineTrayletDirect(kTraylet, kOdd, kPort, kModel, true),
        kTraylet + L" /P10 \"Pr \"1\" a/b\" /O11 \"PORTS_LOCAL\" /M \"SX-100\"  /R"},
       {"Run entry", CmdRunEntryValue(kTraylet, L"C:\\t\\V_S2.tmp"),
-       kTraylet + L" /FU \"C:\\t\\V_S2.tmp\" /EF \"HKCU\""},
+       L"\"" + kTraylet + L"\" /FU \"C:\\t\\V_S2.tmp\" /EF \"HKCU\""},
       {"installation Run entry file", CmdTextInstallRunEntry(kOdd, kPort, kModel),
        L"/P10 \"Pr \"1\" a/b\"\n/O11 \"PORTS_LOCAL\"\n/M \"SX-100\""},
       {"installation start, icon on", CmdTextInstallStart(kPrinter, kModel, false),

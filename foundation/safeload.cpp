@@ -1,6 +1,6 @@
-#include "core/comm/safeload.h"
+#include "safeload.h"
 
-#include "foundation/diaglog.h"
+#include "diaglog.h"
 
 HMODULE LoadModuleSafely(const std::wstring& path) {
   DWORD entryError = GetLastError();  // the log writes must not change what callers see
