@@ -56,6 +56,10 @@ const PackageFile kPackage[] = {
     {L"sxsound.dll", false},
     {L"sxbmp.dll", false},
     {kUtility, false},
+    // Recording stand-ins of the front-end and the driver's programs.
+    {L"statrun.exe", false},
+    {L"sxinkord.exe", false},
+    {L"sxupdate.exe", false},
 };
 
 // Virtual printer: into the system directory and the driver's InstallPath.

@@ -87,6 +87,23 @@ bool TypeSupported(int type) {
   return false;
 }
 
+// A maintenance function: one journal line, then, when SXUTY_HOLD names an
+// event, the call waits for it (at most ten minutes) and journals "<name>
+// done" before it returns, so a test can hold a call as long as it likes.
+int Maintenance(const wchar_t* function, const wchar_t* a, const wchar_t* b, const wchar_t* c, const wchar_t* d) {
+  Journal(function, FourArgs(a, b, c, d));
+  bool present = false;
+  const std::wstring hold = EnvText(L"SXUTY_HOLD", &present);
+  if (hold.empty()) return 1;
+  HANDLE event = CreateEventW(nullptr, TRUE, FALSE, hold.c_str());
+  if (event != nullptr) {
+    WaitForSingleObject(event, 10 * 60 * 1000);
+    CloseHandle(event);
+  }
+  Journal(function, L"done");
+  return 1;
+}
+
 }  // namespace
 
 // Exported through the .def files only, so each variant of the library
@@ -122,6 +139,27 @@ int WINAPI WndMethodPaperJamW(const wchar_t* printerName, const wchar_t* driverN
                                                     const wchar_t* portName, const wchar_t* modelId) {
   Journal(L"WndMethodPaperJamW", FourArgs(printerName, driverName, portName, modelId));
   return 1;
+}
+
+// The tray menu's utility functions: printer name and three further texts.
+int WINAPI UtPrintNozzleTestPatternW(const wchar_t* printerName, const wchar_t* text2, const wchar_t* text1,
+                                     const wchar_t* text3) {
+  return Maintenance(L"UtPrintNozzleTestPatternW", printerName, text2, text1, text3);
+}
+
+int WINAPI UtCleanHeadW(const wchar_t* printerName, const wchar_t* text2, const wchar_t* text1,
+                        const wchar_t* text3) {
+  return Maintenance(L"UtCleanHeadW", printerName, text2, text1, text3);
+}
+
+int WINAPI UtAlignGapW(const wchar_t* printerName, const wchar_t* text2, const wchar_t* text1,
+                       const wchar_t* text3) {
+  return Maintenance(L"UtAlignGapW", printerName, text2, text1, text3);
+}
+
+int WINAPI UtAutoCleanHeadW(const wchar_t* printerName, const wchar_t* text2, const wchar_t* text1,
+                            const wchar_t* text3) {
+  return Maintenance(L"UtAutoCleanHeadW", printerName, text2, text1, text3);
 }
 
 }  // extern "C"

@@ -1,0 +1,154 @@
+// Recording stand-in for the programs the status monitor starts: the
+// front-end statrun.exe and the driver's programs (ink ordering, driver
+// update, any program of a driver-defined menu entry). It shows nothing. Each
+// start appends one JSON line to the file STATRUN_JOURNAL names: the
+// program's file name, its process ID, the whole command line, and the
+// command file given with /FU (as given, its full path, and its text), which
+// it then deletes like a real receiver unless /EF keeps it. See README.md.
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring Env(const wchar_t* name) {
+  wchar_t buffer[1025];
+  DWORD n = GetEnvironmentVariableW(name, buffer, 1025);
+  return n > 0 && n <= 1024 ? std::wstring(buffer, n) : std::wstring();
+}
+
+std::string Utf8(const std::wstring& text) {
+  if (text.empty()) return std::string();
+  int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(n > 0 ? n : 0, '\0');
+  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+// A JSON string: quotes, backslashes and control characters escaped.
+std::string Json(const std::wstring& text) {
+  std::string out = "\"";
+  for (unsigned char c : Utf8(text)) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char hex[8];
+          std::snprintf(hex, sizeof hex, "\\u%04x", c);
+          out += hex;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+// The text between the double quotes that follow an option (case-blind).
+std::wstring QuotedAfter(const std::wstring& line, const wchar_t* option) {
+  std::wstring upper = line;
+  for (wchar_t& c : upper) c = towupper(c);
+  const size_t at = upper.find(option);
+  if (at == std::wstring::npos) return std::wstring();
+  const size_t open = line.find(L'"', at);
+  const size_t close = open == std::wstring::npos ? open : line.find(L'"', open + 1);
+  return close == std::wstring::npos ? std::wstring() : line.substr(open + 1, close - open - 1);
+}
+
+bool IsCmdFileName(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L"\\/");
+  std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+  for (wchar_t& c : name) c = towupper(c);
+  return name.size() > 7 && name.compare(0, 3, L"V_S") == 0 && name.compare(name.size() - 4, 4, L".TMP") == 0;
+}
+
+// The file's UTF-16 text (the writer's form: no byte-order mark, no terminator).
+bool ReadText(const std::wstring& path, std::wstring& text) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD size = GetFileSize(file, nullptr);
+  bool ok = size != INVALID_FILE_SIZE && size <= 1024 * 1024;
+  std::vector<wchar_t> buffer(ok ? size / 2 + 1 : 0, L'\0');
+  DWORD read = 0;
+  ok = ok && (size == 0 || ReadFile(file, buffer.data(), size, &read, nullptr));
+  CloseHandle(file);
+  if (ok) text.assign(buffer.data(), read / 2);
+  return ok;
+}
+
+std::wstring FullPath(const std::wstring& path) {
+  wchar_t full[MAX_PATH * 2];
+  DWORD n = GetFullPathNameW(path.c_str(), MAX_PATH * 2, full, nullptr);
+  return n > 0 && n < MAX_PATH * 2 ? std::wstring(full, n) : path;
+}
+
+void Append(const std::wstring& journal, const std::string& line) {
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, L"Local\\SampleInkjetProgramJournal");
+  if (mutex != nullptr) WaitForSingleObject(mutex, 5000);
+  HANDLE file = CreateFileW(journal.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    DWORD written = 0;
+    WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    CloseHandle(file);
+  }
+  if (mutex != nullptr) {
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+  }
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  const std::wstring commandLine = GetCommandLineW();
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  const std::wstring selfPath = self;
+  const std::wstring program = selfPath.substr(selfPath.find_last_of(L'\\') + 1);
+
+  // The command file named by /FU: as given, then in the temporary folder.
+  const std::wstring given = QuotedAfter(commandLine, L"/FU");
+  std::wstring path, text;
+  if (!given.empty()) {
+    if (ReadText(given, text)) {
+      path = FullPath(given);
+    } else {
+      wchar_t temp[MAX_PATH + 1] = {};
+      GetTempPathW(MAX_PATH + 1, temp);
+      const std::wstring inTemp = std::wstring(temp) + given;
+      if (ReadText(inTemp, text)) path = inTemp;
+    }
+  }
+  const bool keep = !QuotedAfter(commandLine, L"/EF").empty() || !QuotedAfter(text, L"/EF").empty();
+
+  const std::wstring journal = Env(L"STATRUN_JOURNAL");
+  if (!journal.empty()) {
+    std::string line = "{\"program\":" + Json(program) + ",\"pid\":" + std::to_string(GetCurrentProcessId()) +
+                       ",\"command_line\":" + Json(commandLine) + ",\"command_file\":" + Json(given) +
+                       ",\"command_file_path\":" + Json(path) + ",\"command_file_read\":" +
+                       (path.empty() ? "false" : "true") + ",\"command_file_text\":" + Json(text) + "}\n";
+    Append(journal, line);
+  }
+  if (!path.empty() && !keep && IsCmdFileName(path)) DeleteFileW(path.c_str());
+
+  // A test may keep the program running until it sets the event.
+  const std::wstring hold = Env(L"STATRUN_HOLD");
+  if (!hold.empty()) {
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, hold.c_str());
+    if (event != nullptr) {
+      WaitForSingleObject(event, 10 * 60 * 1000);
+      CloseHandle(event);
+    }
+  }
+  const std::wstring exitCode = Env(L"STATRUN_EXIT");
+  return exitCode.empty() ? 0 : _wtoi(exitCode.c_str());
+}
