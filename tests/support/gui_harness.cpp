@@ -58,6 +58,7 @@ class CTestDesktop {
     // The desktop handle stays with the process: its thread may still use it.
   }
   bool Ok() const { return m_ok; }
+  const std::wstring& Name() const { return m_name; }
 
  private:
   static constexpr wchar_t kSizesKey[] = L"Software\\Wine\\Explorer\\Desktops";
@@ -66,11 +67,18 @@ class CTestDesktop {
   bool m_ok = false;
 };
 
+CTestDesktop& TheTestDesktop() {
+  static CTestDesktop desktop;
+  return desktop;
+}
+
 }  // namespace
 
-bool EnterTestDesktop() {
-  static CTestDesktop desktop;
-  return desktop.Ok();
+bool EnterTestDesktop() { return TheTestDesktop().Ok(); }
+
+std::wstring TestDesktopName() {
+  EnterTestDesktop();
+  return TheTestDesktop().Name();
 }
 
 HMODULE SampleResources() {

@@ -38,6 +38,9 @@ namespace stmtest::gui {
 // share the Wine prefix. On Windows it does nothing. Idempotent; false when
 // the switch failed (the thread already had windows, for one).
 bool EnterTestDesktop();
+// Name of that desktop (entered first), for programs a test starts on it
+// (STARTUPINFO::lpDesktop); empty when not running on Wine.
+std::wstring TestDesktopName();
 
 using stmtest::ProgramFolder;
 

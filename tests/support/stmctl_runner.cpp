@@ -1,5 +1,7 @@
 #include "stmctl_runner.h"
 
+#include <algorithm>
+
 #include "test_paths.h"
 
 namespace stmtest {
@@ -29,11 +31,27 @@ StmctlRun RunStmctlWithExitCode(const std::wstring& arguments) {
                                 &startup, &info);
   CloseHandle(writeEnd);
   if (started) {
+    // Reads while stmctl runs, then what is left: a program stmctl starts
+    // (the tray agent) may hold the pipe open long after stmctl ended.
     char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(readEnd, buffer, sizeof(buffer), &read, nullptr) && read > 0) run.out.append(buffer, read);
-    if (WaitForSingleObject(info.hProcess, 30000) != WAIT_OBJECT_0 || !GetExitCodeProcess(info.hProcess, &run.exitCode))
-      run.exitCode = 0xFFFFFFFF;
+    const DWORD start = GetTickCount();
+    bool ended = false;
+    for (;;) {
+      DWORD available = 0, read = 0;
+      if (!PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr)) break;
+      if (available > 0) {
+        if (!ReadFile(readEnd, buffer, std::min<DWORD>(available, sizeof(buffer)), &read, nullptr)) break;
+        run.out.append(buffer, read);
+        continue;
+      }
+      if (ended || GetTickCount() - start >= 30000) break;
+      ended = WaitForSingleObject(info.hProcess, 10) == WAIT_OBJECT_0;
+    }
+    // A pipe that broke (stmctl ended and nobody else holds it) ends the
+    // reading before the process is seen to end.
+    const DWORD spent = GetTickCount() - start;
+    if (!ended) ended = WaitForSingleObject(info.hProcess, spent < 30000 ? 30000 - spent : 0) == WAIT_OBJECT_0;
+    if (!ended || !GetExitCodeProcess(info.hProcess, &run.exitCode)) run.exitCode = 0xFFFFFFFF;
     CloseHandle(info.hProcess);
     CloseHandle(info.hThread);
   }

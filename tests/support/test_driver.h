@@ -9,6 +9,12 @@
 // The install script's [Install] section starts with
 //   REGPATH=DRV,HKEY_LOCAL_MACHINE\Software\VELMO\Tesk\Driver\<name>
 // so the lines given use the alias DRV for the driver's settings key.
+// Further lines of the driver data file's "User Mode Printer Driver
+// Information" section, and further files of the package (copied into the
+// spooler's driver directory, DRIVERDIR in the script), may be given:
+//
+//   stmtest::ScopedTestDriver driver("Tray Test", lines, L"LPT1:", "VEAUDF0164=drvaux.dll\r\n",
+//                                    {{"tt_models.ini", modelText}});
 // Header-only: a test that uses it links kitspool.
 #pragma once
 #include <windows.h>
@@ -16,6 +22,8 @@
 #include <cctype>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kit/spool/kitspool.h"
 #include "tests/support/vprinter_fixture.h"
@@ -25,7 +33,8 @@ namespace stmtest {
 class ScopedTestDriver {
  public:
   ScopedTestDriver(const std::string& name, const std::string& installLines,
-                   const std::wstring& portName = L"LPT1:") {
+                   const std::wstring& portName = L"LPT1:", const std::string& dataLines = std::string(),
+                   const std::vector<std::pair<std::string, std::string>>& extraFiles = {}) {
     m_name.assign(name.begin(), name.end());
     // All drivers share one spooler directory: every file name is the
     // driver's own.
@@ -37,7 +46,7 @@ class ScopedTestDriver {
     m_files[0] = dir + L"\\" + wstem + L"_data.ini";
     m_files[1] = dir + L"\\" + std::wstring(instName.begin(), instName.end());
     m_files[2] = dir + L"\\" + wstem + L"_drv.dll";
-    WriteText(m_files[0], "[User Mode Printer Driver Information]\r\nSADatI=" + instName + "\r\n");
+    WriteText(m_files[0], "[User Mode Printer Driver Information]\r\nSADatI=" + instName + "\r\n" + dataLines);
     WriteText(m_files[1], "[Install]\r\nREGPATH=DRV,HKEY_LOCAL_MACHINE\\Software\\VELMO\\Tesk\\Driver\\" + name +
                               "\r\n" + installLines + "\r\n");
     // The spooler takes any file as the main module; no code of it runs here.
@@ -48,12 +57,18 @@ class ScopedTestDriver {
     files.dataFile = m_files[0];
     files.configFile = m_files[2];
     files.dependentFiles = {m_files[1]};
+    for (const auto& [fileName, text] : extraFiles) {
+      m_extra.push_back(dir + L"\\" + std::wstring(fileName.begin(), fileName.end()));
+      WriteText(m_extra.back(), text);
+      files.dependentFiles.push_back(m_extra.back());
+    }
     m_ok = kitspool::InstallDriver(files) == 0 && kitspool::AddPrinter(m_name, m_name, portName) == 0;
   }
   ~ScopedTestDriver() {
     kitspool::DeletePrinter(m_name);
     kitspool::DeleteDriver(m_name);
     for (const std::wstring& file : m_files) DeleteFileW(file.c_str());
+    for (const std::wstring& file : m_extra) DeleteFileW(file.c_str());
   }
   ScopedTestDriver(const ScopedTestDriver&) = delete;
   ScopedTestDriver& operator=(const ScopedTestDriver&) = delete;
@@ -78,6 +93,7 @@ class ScopedTestDriver {
 
   std::wstring m_name;
   std::wstring m_files[3];
+  std::vector<std::wstring> m_extra;
   bool m_ok = false;
 };
 

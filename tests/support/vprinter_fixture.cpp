@@ -53,6 +53,26 @@ ScopedEnvFile::~ScopedEnvFile() {
   DeleteFileW(m_path.c_str());
 }
 
+bool ScopedEnvFile::WaitForLine(const std::function<bool(const std::string&)>& test, DWORD limitMs) const {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    for (const std::string& line : Lines()) {
+      if (test(line)) return true;
+    }
+    if (GetTickCount() - start >= limitMs) return false;
+    Sleep(10);
+  }
+}
+
+bool ScopedEnvFile::WaitForLines(size_t count, DWORD limitMs) const {
+  const DWORD start = GetTickCount();
+  while (Lines().size() < count) {
+    if (GetTickCount() - start >= limitMs) return false;
+    Sleep(10);
+  }
+  return true;
+}
+
 std::vector<std::string> ScopedEnvFile::Lines() const {
   std::vector<std::string> lines;
   HANDLE f = CreateFileW(m_path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -2,6 +2,9 @@
 // own scenario, journal and call log through the process environment. Child
 // processes started afterwards inherit the same settings.
 #pragma once
+#include <windows.h>
+
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +27,11 @@ class ScopedEnvFile {
   std::vector<std::string> Lines() const;
   // Empties the file.
   void Clear() const;
+  // Waits until a line satisfies the test (the file is looked at every 10
+  // ms), at most limitMs; true when one did.
+  bool WaitForLine(const std::function<bool(const std::string&)>& test, DWORD limitMs = 20000) const;
+  // Waits until the file holds at least count lines.
+  bool WaitForLines(size_t count, DWORD limitMs = 20000) const;
 
  private:
   std::wstring m_variable;

@@ -9,6 +9,7 @@ int CmdSend(int argc, wchar_t** argv);
 int CmdCmdLine(int argc, wchar_t** argv);
 int CmdMonitor(int argc, wchar_t** argv);
 int CmdLog(int argc, wchar_t** argv);
+int CmdTray(int argc, wchar_t** argv);
 
 int Usage();
 int Fail(const std::wstring& message);

@@ -21,7 +21,8 @@ int Usage() {
       "                    the driver's monitoring sequence, one JSON line per step\n"
       "  log [FILE] [--printer P] [--since MM:SS.mmm] [--thread T] [--summary]\n"
       "                    a trace log (default: this machine's) as one JSON line per status reply,\n"
-      "                    library exception and library error; --summary: one line per printer\n",
+      "                    library exception and library error; --summary: one line per printer\n"
+      "  tray PRINTER on|off  the tray icon switched on or off: logon entry and tray agent\n",
       stderr);
   return 2;
 }
@@ -47,5 +48,6 @@ int wmain(int argc, wchar_t** argv) {
   if (wcscmp(command, L"cmdline") == 0) return CmdCmdLine(argc - 2, argv + 2);
   if (wcscmp(command, L"monitor") == 0) return CmdMonitor(argc - 2, argv + 2);
   if (wcscmp(command, L"log") == 0) return CmdLog(argc - 2, argv + 2);
+  if (wcscmp(command, L"tray") == 0) return CmdTray(argc - 2, argv + 2);
   return Usage();
 }

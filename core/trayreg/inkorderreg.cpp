@@ -1,0 +1,41 @@
+// Waiting for the driver installation's ink order key (trayreg.h).
+#include "core/trayreg/trayreg.h"
+
+#include "foundation/diaglog.h"
+#include "foundation/drvaux.h"
+#include "foundation/settings.h"
+
+namespace {
+
+constexpr int kInkOrderRetries = 3;
+constexpr DWORD kInkOrderRetryMs = 1000;
+
+bool ReadableDirectly(const std::wstring& path) {
+  CRegistryKey key;
+  return key.Open(HKEY_LOCAL_MACHINE, path.c_str());
+}
+
+bool ReadableThroughModule(const std::wstring& path) {
+  HKEY key = nullptr;
+  if (DrvAuxRegOpenKeyEx(HKEY_LOCAL_MACHINE, path.c_str(), 0, kRegReadAccess, &key) != ERROR_SUCCESS) return false;
+  DrvAuxRegCloseKey(key);
+  return true;
+}
+
+}  // namespace
+
+bool CheckInkOrderReg(const wchar_t* driver) {
+  CTraceScope trace(L"CheckInkOrderReg");
+  const std::wstring path = L"Software\\VELMO\\" + TrayRegText(driver) + L" IO_URL";
+  if (ReadableDirectly(path)) return true;
+  CDrvAuxBinding binding(CDrvAuxBinding::kByDriver, TrayRegText(driver));
+  if (ReadableThroughModule(path)) return true;
+  // A driver installation may still be writing its keys.
+  for (int attempt = 1; attempt <= kInkOrderRetries; ++attempt) {
+    trace.Write(L"Wait 1000ms x %d.\n", attempt);
+    Sleep(kInkOrderRetryMs);
+    if (ReadableThroughModule(path)) return true;
+  }
+  trace.Write(L"no ink order key : %ls\n", path.c_str());
+  return false;
+}
