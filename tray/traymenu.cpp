@@ -4,6 +4,7 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cwchar>
 
 #include "foundation/datreader.h"
@@ -148,7 +149,13 @@ void CMainFrame::OnMeasureItem(MEASUREITEMSTRUCT& measure) {
     if (old != nullptr) SelectObject(info, old);
     DeleteDC(info);
   }
-  measure.itemWidth = GetSystemMetrics(SM_CXMENUCHECK) + size.cx;
+  // The check mark's width and the text's, and at least the room the text
+  // is drawn in: behind the bitmap and the gap.
+  BITMAP bitmap = {};
+  const int textOffset = item.bitmap && GetObjectW(item.bitmap.Get(), sizeof bitmap, &bitmap) != 0
+                             ? bitmap.bmWidth + kBitmapGap
+                             : kNoBitmapOffset;
+  measure.itemWidth = std::max(GetSystemMetrics(SM_CXMENUCHECK), textOffset + kTextGap) + size.cx;
   measure.itemHeight = GetSystemMetrics(SM_CYMENU);
 }
 
