@@ -262,7 +262,8 @@ int CStatusInfo::ConvertBinaryStatus(StatusBuff& rec, const uint8_t* p, int leng
         rec.field06 = static_cast<uint16_t>(data[0] << 8 | data[1]);
         break;
       case kFieldRcFlags:
-        rec.rcFlags = BigEndianTail(data, n);
+        // An empty field reports nothing: the flags stay "not reported".
+        if (n > 0) rec.rcFlags = BigEndianTail(data, n);
         break;
       case kFieldInk:
         if (!DecodeInkField(rec, data, n)) {
@@ -284,7 +285,7 @@ int CStatusInfo::ConvertBinaryStatus(StatusBuff& rec, const uint8_t* p, int leng
         break;
       }
       case kFieldLogoFlags:
-        rec.logoFlags = BigEndianTail(data, n);
+        if (n > 0) rec.logoFlags = BigEndianTail(data, n);
         break;
       default:
         break;
@@ -360,12 +361,14 @@ int CStatusInfo::ConvertTaggedStatus(const uint8_t* p, int length, int32_t* stat
     const uint8_t type = p[pos];
     const size_t n = p[pos + 1];
     if (type == kTaggedEndItem) return 0;
-    if (len - pos - 2 < n) return 0;  // item runs past the reply
     if (type == kTaggedStatusItem) {
-      if (n == 0) return 0;  // no byte to read the number from
+      // The number is the first data byte; a status item cut short after
+      // it still carries it.
+      if (n == 0 || len - pos < 3) return 0;
       if (statusNumber) *statusNumber = p[pos + 2];
       return 1;
     }
+    if (len - pos - 2 < n) return 0;  // item runs past the reply
     pos += 2 + n;
   }
   return 0;  // the reply ended without a status item

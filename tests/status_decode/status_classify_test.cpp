@@ -183,7 +183,9 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"TaggedUnknownNumber", kChannelTagged, Bytes{'h', 'b', 'm', 0xFE, 0x02, 0x30, 0x00}, 0, true, 2, -1, false},
         RowCase{"TaggedEndBeforeStatus", kChannelTagged, Bytes{'h', 'b', 'm', 0xFF, 0x00, 0xFE, 0x01, 0x16}, 0, false, 0, 0, false},
         RowCase{"TaggedNoStatusItem", kChannelTagged, Bytes{'h', 'b', 'm', 0x01, 0x01, 'z'}, 0, false, 0, 0, false},
-        RowCase{"TaggedItemPastEnd", kChannelTagged, Bytes{'h', 'b', 'm', 0xFE, 0x05, 0x16}, 0, false, 0, 0, false},
+        RowCase{"TaggedStatusCutShortKeepsItsNumber", kChannelTagged, Bytes{'h', 'b', 'm', 0xFE, 0x05, 0x16}, 0, true, 2, 22, false},
+        RowCase{"TaggedStatusWithoutData", kChannelTagged, Bytes{'h', 'b', 'm', 0xFE, 0x05}, 0, false, 0, 0, false},
+        RowCase{"TaggedOtherItemPastEnd", kChannelTagged, Bytes{'h', 'b', 'm', 0x01, 0x05, 0xFE, 0x01, 0x16}, 0, false, 0, 0, false},
         RowCase{"TaggedWrongMagic", kChannelTagged, Bytes{'h', 'b', 'x', 0xFE, 0x01, 0x16}, 0, false, 0, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 

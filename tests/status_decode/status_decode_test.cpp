@@ -119,6 +119,17 @@ TEST(StatusDecode, CancelAndSingleByteFieldsNeedTheirExactLength) {
   EXPECT_EQ(0, Decode(St2().Field(0x01, {0x04, 0x00}).Build(), r));  // no usable status field
 }
 
+TEST(StatusDecode, EmptyFlagFieldsLeaveTheFlagsNotReported) {
+  // The cartridge check tells "not reported" (-1) from a reported 0.
+  StatusBuff r;
+  ASSERT_EQ(1, Decode(St2().Field(0x0E, {}).Field(0x24, {}).Field(0x01, {0x04}).Build(), r));
+  EXPECT_EQ(-1, r.rcFlags);
+  EXPECT_EQ(-1, r.logoFlags);
+  ASSERT_EQ(1, Decode(St2().Field(0x0E, {0x00}).Field(0x24, {0x00, 0x00}).Field(0x01, {0x04}).Build(), r));
+  EXPECT_EQ(0, r.rcFlags);
+  EXPECT_EQ(0, r.logoFlags);
+}
+
 // Ink entries: which are taken, with which codes and remaining values.
 struct InkCase {
   const char* name;
