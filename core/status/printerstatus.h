@@ -116,7 +116,8 @@ std::wstring FillResourcePattern(const std::wstring& pattern, const std::wstring
                                  size_t maxChars = 4096);
 
 // The user's nation number: HKCU "Software\Velmo\Tesk\Debug" value
-// "Debug_Nation" when present and not empty, else HKCU
+// "Debug_Nation" read as a decimal number whenever it is present and not
+// empty (a text without digits reads 0), else HKCU
 // "Control Panel\International\Geo" value "Nation"; -1 when neither is set.
 int GetUserNationNumber();
 

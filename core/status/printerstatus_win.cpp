@@ -7,6 +7,8 @@
 #include <cwctype>
 #include <memory>
 #include <new>
+#include <optional>
+#include <string>
 
 #include "core/status/printerstatus.h"
 #include "core/status/statustrace.h"
@@ -35,20 +37,28 @@ std::wstring LoadResourceText(UINT id) {
   return n > 0 ? std::wstring(buffer, static_cast<size_t>(n)) : std::wstring();
 }
 
-// A decimal number written as text in a string value; -1 when the value is
-// missing, empty or not a number.
-int ReadNumberText(HKEY root, const wchar_t* path, const wchar_t* name) {
+// The text of a string value; nothing when the value is missing, empty or
+// not text.
+std::optional<std::wstring> ReadText(HKEY root, const wchar_t* path, const wchar_t* name) {
   CScopedKey key;
-  if (RegOpenKeyExW(root, path, 0, KEY_READ, key.Receive()) != ERROR_SUCCESS) return -1;
+  if (RegOpenKeyExW(root, path, 0, KEY_READ, key.Receive()) != ERROR_SUCCESS) return std::nullopt;
   wchar_t text[32] = {};
   DWORD type = 0;
   DWORD size = sizeof(text) - sizeof(wchar_t);  // keeps a terminating zero
   if (RegQueryValueExW(key.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) != ERROR_SUCCESS ||
       (type != REG_SZ && type != REG_EXPAND_SZ) || text[0] == L'\0')
-    return -1;
+    return std::nullopt;
+  return std::wstring(text);
+}
+
+// A decimal number written as text in a string value; -1 when the value is
+// missing, empty or not a number.
+int ReadNumberText(HKEY root, const wchar_t* path, const wchar_t* name) {
+  const std::optional<std::wstring> text = ReadText(root, path, name);
+  if (!text) return -1;
   wchar_t* end = nullptr;
-  long value = wcstol(text, &end, 10);
-  return end == text ? -1 : static_cast<int>(value);
+  const long value = wcstol(text->c_str(), &end, 10);
+  return end == text->c_str() ? -1 : static_cast<int>(value);
 }
 
 bool IsNtFamily() {
@@ -99,8 +109,11 @@ std::wstring FillResourcePattern(const std::wstring& pattern, const std::wstring
 }
 
 int GetUserNationNumber() {
-  int nation = ReadNumberText(HKEY_CURRENT_USER, L"Software\\Velmo\\Tesk\\Debug", L"Debug_Nation");
-  if (nation != -1) return nation;
+  // The test setting wins whenever it holds text, whatever the text says:
+  // its leading decimal digits, 0 without any (as the C run time reads a
+  // number), and "-1" stands for no nation.
+  if (auto debug = ReadText(HKEY_CURRENT_USER, L"Software\\Velmo\\Tesk\\Debug", L"Debug_Nation"))
+    return static_cast<int>(wcstol(debug->c_str(), nullptr, 10));
   return ReadNumberText(HKEY_CURRENT_USER, L"Control Panel\\International\\Geo", L"Nation");
 }
 

@@ -27,35 +27,40 @@ StatusBuff Levels(std::initializer_list<uint8_t> levels) {
   return record;
 }
 
-// Debug_Nation for the lifetime of the object (nullptr: absent); the value
-// the user had before comes back afterwards.
-class ScopedDebugNation {
+// A per-user string value for the lifetime of the object (nullptr: absent);
+// the value the user had before comes back afterwards.
+class ScopedUserText {
  public:
-  explicit ScopedDebugNation(const wchar_t* value) {
-    RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Velmo\\Tesk\\Debug", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                    &m_key, nullptr);
-    DWORD size = sizeof(m_previous);
-    m_hadPrevious = RegQueryValueExW(m_key, L"Debug_Nation", nullptr, nullptr,
-                                     reinterpret_cast<BYTE*>(m_previous), &size) == ERROR_SUCCESS;
-    if (value != nullptr)
-      RegSetValueExW(m_key, L"Debug_Nation", 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                     static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t)));
-    else
-      RegDeleteValueW(m_key, L"Debug_Nation");
+  ScopedUserText(const wchar_t* path, const wchar_t* name, const wchar_t* value) : m_name(name) {
+    RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_key, nullptr);
+    DWORD size = sizeof(m_previous) - sizeof(wchar_t);
+    m_hadPrevious = RegQueryValueExW(m_key, m_name, nullptr, nullptr, reinterpret_cast<BYTE*>(m_previous),
+                                     &size) == ERROR_SUCCESS;
+    Set(value);
   }
-  ~ScopedDebugNation() {
-    if (m_hadPrevious)
-      RegSetValueExW(m_key, L"Debug_Nation", 0, REG_SZ, reinterpret_cast<const BYTE*>(m_previous),
-                     static_cast<DWORD>((wcslen(m_previous) + 1) * sizeof(wchar_t)));
-    else
-      RegDeleteValueW(m_key, L"Debug_Nation");
+  ~ScopedUserText() {
+    Set(m_hadPrevious ? m_previous : nullptr);
     RegCloseKey(m_key);
   }
 
  private:
+  void Set(const wchar_t* value) {
+    if (value != nullptr)
+      RegSetValueExW(m_key, m_name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                     static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t)));
+    else
+      RegDeleteValueW(m_key, m_name);
+  }
   HKEY m_key = nullptr;
+  const wchar_t* m_name;
   wchar_t m_previous[64] = {};
   bool m_hadPrevious = false;
+};
+
+class ScopedDebugNation : public ScopedUserText {
+ public:
+  explicit ScopedDebugNation(const wchar_t* value)
+      : ScopedUserText(L"Software\\Velmo\\Tesk\\Debug", L"Debug_Nation", value) {}
 };
 
 class InkStatusUrl : public StatusObjectTest {
@@ -90,13 +95,32 @@ TEST_F(InkStatusUrl, HeaderWithModelAndNation) {
     ScopedDebugNation nation(L"81");
     EXPECT_EQ(L"?mdl=SXT&cn=81&st=2&ink1=60&ink2=70", CPrinterStatus::GetInkStatusURL(&record, true));
   }
+  // The user's own setting, which the test value overrides.
+  ScopedUserText own(L"Control Panel\\International\\Geo", L"Nation", L"94");
   {
-    // A test value that is not a number reads as no nation: the user's own
-    // setting, or 0 without one.
+    ScopedDebugNation nation(nullptr);
+    EXPECT_EQ(94, GetUserNationNumber());
+  }
+  {
+    ScopedDebugNation nation(L"");  // empty: as if absent
+    EXPECT_EQ(94, GetUserNationNumber());
+  }
+  {
+    // The test value wins whenever it holds text: a text without digits
+    // reads 0 and "-1" (no nation) gives 0 as well, whatever the user's own
+    // setting says.
     ScopedDebugNation nation(L"x");
-    const int own = GetUserNationNumber();
-    EXPECT_EQ(L"?mdl=SXT&cn=" + std::to_wstring(own == -1 ? 0 : own) + L"&st=2&ink1=60&ink2=70",
-              CPrinterStatus::GetInkStatusURL(&record, true));
+    EXPECT_EQ(0, GetUserNationNumber());
+    EXPECT_EQ(L"?mdl=SXT&cn=0&st=2&ink1=60&ink2=70", CPrinterStatus::GetInkStatusURL(&record, true));
+  }
+  {
+    ScopedDebugNation nation(L"-1");
+    EXPECT_EQ(-1, GetUserNationNumber());
+    EXPECT_EQ(L"?mdl=SXT&cn=0&st=2&ink1=60&ink2=70", CPrinterStatus::GetInkStatusURL(&record, true));
+  }
+  {
+    ScopedDebugNation nation(L"244abc");
+    EXPECT_EQ(244, GetUserNationNumber());
   }
   // No model data file: the model part stays empty.
   BaseInfo().m_szModelDataFile[0] = L'\0';
