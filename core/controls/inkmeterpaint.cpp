@@ -266,7 +266,8 @@ void PaintSingleBar(HDC dc, CInkMeterState& s, int w, int h) {
   const bool flagged = code == VIM_SINGLE_FLAGGED || code == VIM_TANK_FLAGGED;
   const COLORREF outline = OutlineColour(s);
   DrawBoxFaces(dc, b, outline);
-  const bool greyRamp = s.kind == INK_LIGHT_GREY && code != VIM_TANK_FLAGGED && IsSingleInkCode(code);
+  // Light grey is a ramp of greys with every code of the single bar but 18.
+  const bool greyRamp = s.kind == INK_LIGHT_GREY && code != VIM_TANK_FLAGGED;
   FillEmpty(dc, s, b.left + 1, b.top + 1, b.right, b.fillTop, flagged);
   FillInk(dc, s, b.left + 1, b.fillTop, b.right, b.bottom, FillColour(s), s.kind, flagged, greyRamp);
   DrawFrontOutline(dc, b, outline);

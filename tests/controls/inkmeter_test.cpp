@@ -337,6 +337,17 @@ TEST_F(InkMeter, GreyRampDitherAndDisabledColours) {
   EXPECT_TRUE(gui::Near(RGB(255, 255, 255), image.At(f.CentreX(), f.bottom - 1), 2));
   EXPECT_TRUE(gui::Near(RGB(193, 193, 193), image.At(f.CentreX(), f.top + 1), 3))
       << std::hex << image.At(f.CentreX(), f.top + 1);
+  // The one-value codes take the ramp as well, the flagged one included:
+  // only code 18 dithers kind 11.
+  for (int code : {1, 19}) {
+    Apply(m, {0, LongBlock().Kind(11)});
+    Apply(m, {code, LongBlock().Slot(1, 100)});
+    image = Shot(m);
+    f = BarFace(code, rc.right, rc.bottom);
+    EXPECT_TRUE(gui::Near(RGB(255, 255, 255), image.At(f.CentreX(), f.bottom - 1), 2)) << "code " << code;
+    EXPECT_TRUE(gui::Near(RGB(193, 193, 193), image.At(f.CentreX(), f.top + 1), 3))
+        << "code " << code << " " << std::hex << image.At(f.CentreX(), f.top + 1);
+  }
 
   // Code 18: magenta dithered with black; empty part black and white.
   Apply(m, {13, LongBlock().Kind(3).Selected(3).Height(100)});
