@@ -112,17 +112,23 @@ void MoveTo(HWND hwnd, CTrackBarState& s, int pos) {
   Notify(hwnd, s);
 }
 
+// One position towards a bound (command 7); nothing at the bound.
 void Step(HWND hwnd, CTrackBarState& s, bool towardsHigh) {
   if (towardsHigh ? s.pos >= s.high : s.pos <= s.low) return;
-  int target = towardsHigh ? s.pos + 1 : s.pos - 1;
-  if (s.dragging) {
-    // While dragging, a step is one pixel: the nearest position there, and
-    // at least the next one.
-    const int x = TrackBarPixelOf(s, s.pos) + (towardsHigh ? 1 : -1);
-    const int at = PositionAtPixel(s, x);
-    if (towardsHigh ? at > s.pos : at < s.pos) target = at;
+  MoveTo(hwnd, s, towardsHigh ? s.pos + 1 : s.pos - 1);
+}
+
+// A keyboard or timer step: one position, or while the thumb is dragged the
+// position nearest to the pixel next to the thumb, which is the same
+// position when positions are wider than a pixel.
+void KeyStep(HWND hwnd, CTrackBarState& s, bool towardsHigh) {
+  if (!s.dragging) {
+    Step(hwnd, s, towardsHigh);
+    return;
   }
-  MoveTo(hwnd, s, std::clamp(target, s.low, s.high));
+  if (towardsHigh ? s.pos >= s.high : s.pos <= s.low) return;
+  const int x = TrackBarPixelOf(s, s.pos) + (towardsHigh ? 1 : -1);
+  MoveTo(hwnd, s, std::clamp(PositionAtPixel(s, x), s.low, s.high));
 }
 
 void MoveByPage(HWND hwnd, CTrackBarState& s, bool towardsHigh) {
@@ -143,15 +149,17 @@ void EndDrag(HWND hwnd, CTrackBarState& s) {
   if (GetCapture() == hwnd) ReleaseCapture();
 }
 
+// The step comes last in each branch: it notifies the parent, which may
+// destroy the control (and this state) before the call returns.
 void OnArrowDown(HWND hwnd, CTrackBarState& s, WPARAM vk, LPARAM lParam) {
   s.keyHeld = 1;
   const bool repeat = (lParam & (1 << 30)) != 0;
   switch (s.arrowState) {
     case kArrowIdle:
       if (repeat) break;
-      Step(hwnd, s, TowardsHigh(vk));
       s.heldKey = static_cast<int>(vk);
       s.arrowState = kArrowPressed;
+      KeyStep(hwnd, s, TowardsHigh(vk));
       break;
     case kArrowPressed:
       if (repeat && static_cast<int>(vk) == s.heldKey) {
@@ -205,6 +213,9 @@ bool InThumb(const CTrackBarState& s, int x, int y) {
 }
 
 void OnLButtonDown(HWND hwnd, CTrackBarState& s, int x, int y) {
+  // The focus first: a page move notifies the parent, which may destroy the
+  // control.
+  if (GetFocus() != hwnd) SetFocus(hwnd);
   if (InThumb(s, x, y)) {
     SetCapture(hwnd);
     s.dragging = 1;
@@ -213,7 +224,6 @@ void OnLButtonDown(HWND hwnd, CTrackBarState& s, int x, int y) {
   } else {
     MoveByPage(hwnd, s, x > s.thumbX);
   }
-  if (GetFocus() != hwnd) SetFocus(hwnd);
 }
 
 void OnMouseMove(HWND hwnd, CTrackBarState& s, WPARAM keys, int x) {
@@ -411,7 +421,7 @@ LRESULT CALLBACK TrackBarWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     case WM_TIMER:
       if (s && wParam == kTrackBarRepeatTimer) {
         if (s->arrowState == kArrowRepeating || s->arrowState == kArrowSwitched)
-          Step(hwnd, *s, TowardsHigh(s->heldKey));
+          KeyStep(hwnd, *s, TowardsHigh(s->heldKey));
         return 0;
       }
       break;
@@ -424,6 +434,14 @@ LRESULT CALLBACK TrackBarWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     case WM_LBUTTONUP:
       if (s && s->dragging) {
         EndDrag(hwnd, *s);
+        RepaintParentArea(hwnd);
+      }
+      return 0;
+    case WM_CAPTURECHANGED:
+      // Another window took the mouse (a menu, a message box, a drag of
+      // another control): the drag is over.
+      if (s && s->dragging && reinterpret_cast<HWND>(lParam) != hwnd) {
+        s->dragging = 0;
         RepaintParentArea(hwnd);
       }
       return 0;

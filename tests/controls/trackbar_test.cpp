@@ -2,6 +2,7 @@
 // notifications, keyboard with auto-repeat, mouse, focus and painting.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "controls_fixture.h"
@@ -337,6 +338,97 @@ TEST_F(TrackBar, HundredPositionsOverSixtyPixelsRunCompressed) {
   EXPECT_EQ(52, Command(tb, VTB_GETPOS));
   SendMessageW(tb, WM_KEYUP, VK_RIGHT, 1 | (3u << 30));
   Mouse(tb, WM_LBUTTONUP, s->thumbX, s->baselineY, 0);
+}
+
+TEST_F(TrackBar, KeyStepsWhileDraggingMoveOnePixelAndCommandSevenOnePosition) {
+  HWND tb = m_large;
+  Prepare(tb, 0, 10, 5);
+  const CTrackBarState* s = TrackBarStateOf(tb);
+  ASSERT_FALSE(s->scale.Compressed());
+  ASSERT_GE(s->scale.PerUnit(), 4) << "positions several pixels wide";
+  Mouse(tb, WM_LBUTTONDOWN, s->thumbX, s->baselineY, MK_LBUTTON);
+  ASSERT_EQ(1, s->dragging);
+  // The pixel beside the thumb is nearest to the thumb's own position.
+  SendMessageW(tb, WM_KEYDOWN, VK_RIGHT, 1);
+  SendMessageW(tb, WM_KEYUP, VK_RIGHT, 1 | (3u << 30));
+  SendMessageW(tb, WM_KEYDOWN, VK_LEFT, 1);
+  SendMessageW(tb, WM_KEYUP, VK_LEFT, 1 | (3u << 30));
+  EXPECT_EQ(5, Command(tb, VTB_GETPOS));
+  EXPECT_EQ(0u, NoteCount());
+  Command(tb, VTB_STEP, 1);
+  EXPECT_EQ((std::vector<int>{6}), Notified()) << "command 7 steps a whole position while dragging";
+  Mouse(tb, WM_LBUTTONUP, s->thumbX, s->baselineY, 0);
+}
+
+TEST_F(TrackBar, LosingTheMouseCaptureEndsTheDrag) {
+  HWND tb = m_large;
+  Prepare(tb, 0, 10, 5);
+  const CTrackBarState* s = TrackBarStateOf(tb);
+  Mouse(tb, WM_LBUTTONDOWN, s->thumbX, s->baselineY, MK_LBUTTON);
+  ASSERT_EQ(1, s->dragging);
+  SetCapture(Dialog().Hwnd());  // as a menu or another control would
+  EXPECT_EQ(0, s->dragging);
+  ReleaseCapture();
+  Mouse(tb, WM_MOUSEMOVE, TrackBarPixelOf(*s, 9), s->baselineY, MK_LBUTTON);
+  EXPECT_EQ(5, Command(tb, VTB_GETPOS)) << "no drag after the capture went";
+  EXPECT_EQ(0u, NoteCount());
+}
+
+// A parent that replaces the track bar when it reports a move: the old
+// control's state is gone when the notification returns, and the new one
+// (often given the same memory) must not pick up what the old one did.
+HWND g_replaced = nullptr;
+HWND g_replacement = nullptr;
+WNDPROC g_parentProc = nullptr;
+int g_scrolls = 0;
+LRESULT CALLBACK ReplacingParent(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_HSCROLL && g_replaced != nullptr) {
+    ++g_scrolls;
+    DestroyWindow(g_replaced);
+    g_replaced = nullptr;
+    g_replacement = CreateWindowExA(0, kTrackBarClassName, "", WS_CHILD | WS_VISIBLE, 0, 40, 200, 30, hwnd,
+                                    nullptr, gui::SampleResources(), nullptr);
+    return 0;
+  }
+  return CallWindowProcA(g_parentProc, hwnd, message, wParam, lParam);
+}
+
+TEST_F(TrackBar, ParentMayDestroyTheControlInItsNotification) {
+  HWND parent = CreateControl("STATIC", 502, 10, 200, 260, 80);
+  ASSERT_NE(nullptr, parent);
+  g_parentProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ReplacingParent)));
+  struct Input {
+    const char* name;
+    std::function<void(HWND)> send;
+  } inputs[] = {
+      {"arrow key", [](HWND tb) { SendMessageW(tb, WM_KEYDOWN, VK_RIGHT, 1); }},
+      {"page key", [](HWND tb) { SendMessageW(tb, WM_KEYDOWN, VK_NEXT, 1); }},
+      {"click beside the thumb", [](HWND tb) { SendMessageW(tb, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(190, 10)); }},
+      {"command 7", [](HWND tb) { Command(tb, VTB_STEP, 1); }},
+  };
+  for (const Input& input : inputs) {
+    g_scrolls = 0;
+    HWND tb = CreateWindowExA(0, kTrackBarClassName, "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 30, parent, nullptr,
+                              m_resources, nullptr);
+    ASSERT_NE(nullptr, tb);
+    Command(tb, VTB_SETRANGE, MAKELPARAM(0, 10));
+    Command(tb, VTB_SETPOS, 5);
+    g_replaced = tb;
+    input.send(tb);
+    EXPECT_EQ(1, g_scrolls) << input.name;
+    EXPECT_FALSE(IsWindow(tb)) << input.name;
+    ASSERT_NE(nullptr, g_replacement) << input.name;
+    const CTrackBarState* fresh = TrackBarStateOf(g_replacement);
+    ASSERT_NE(nullptr, fresh) << input.name;
+    EXPECT_EQ(kArrowIdle, fresh->arrowState) << input.name;
+    EXPECT_EQ(0, fresh->heldKey) << input.name;
+    EXPECT_EQ(0, fresh->keyHeld) << input.name;
+    EXPECT_EQ(0, fresh->pos) << input.name;
+    DestroyWindow(g_replacement);
+    g_replacement = nullptr;
+  }
+  DestroyWindow(parent);
 }
 
 TEST_F(TrackBar, PaintsChannelTicksAndThumb) {
