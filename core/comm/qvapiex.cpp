@@ -2,8 +2,10 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string_view>
 
+#include "core/comm/devicemodel.h"
 #include "core/comm/qvguard.h"
 #include "core/comm/snmpreply.h"
 #include "foundation/datreader.h"
@@ -229,14 +231,12 @@ int CQvApiEx2::CheckPrintServer() {
   if (!IsNetworkChannel()) return qvcmd::kServerUnknown;
 
   const std::wstring deviceId = QvChannelDeviceId();
-  const size_t field = deviceId.find(L"CMD:");
-  const size_t end = field == std::wstring::npos ? field : deviceId.find(L';', field + 4);
-  if (end == std::wstring::npos) {
+  const std::optional<std::wstring_view> commandSets = DeviceIdField(deviceId, L"CMD:");
+  if (!commandSets) {
     trace.Write(L"No CMD: field in the device ID\n");
     return qvcmd::kServerUnknown;
   }
-  const std::wstring_view commandSets(deviceId.data() + field + 4, end - field - 4);
-  if (commandSets.find(L"D4") == std::wstring_view::npos) {
+  if (commandSets->find(L"D4") == std::wstring_view::npos) {
     trace.Write(L"CMD: field without D4\n");
     return qvcmd::kServerUnknown;
   }

@@ -263,6 +263,11 @@ TEST_F(CommandChannel, CheckPrintServerAsksOnlyPrintersThatListD4) {
       {"no D4", NetworkPrinter("MFG:SAMPLE;CMD:ESCPL2,PJL;"), true, kNetwork, -1, 7, {}},
       {"no CMD field", NetworkPrinter("MFG:SAMPLE;MDL:SX-100;"), true, kNetwork, -1, 7, {}},
       {"CMD field without its semicolon", NetworkPrinter("MFG:SAMPLE;CMD:D4"), true, kNetwork, -1, 7, {}},
+      // Only a key at a field boundary names the field.
+      {"CMD: inside another value", NetworkPrinter("MFG:SAMPLE;DES:CMD:D4 ready;CMD:ESCPL2;"), true, kNetwork, -1,
+       7, {}},
+      {"CMD: inside another key", NetworkPrinter("MFG:SAMPLE;XCMD:D4;"), true, kNetwork, -1, 7, {}},
+      {"CMD field after a space", NetworkPrinter("MFG:SAMPLE; CMD:D4;"), true, kNetwork, 1, 1, {framedStatus}},
       {"no enterprise number", NetworkPrinter(), false, kNetwork, -1, 7, {}},
       {"not the network channel", NetworkPrinter() + "Channels = 4:0x8007, 0x10000005:0x0007\n", true, kLocal, -1, 7,
        {}},

@@ -157,6 +157,29 @@ TEST(StatusThreadRules, ModelFromDeviceID) {
   EXPECT_FALSE(ModelFromDeviceID(L""));
 }
 
+TEST(StatusThreadRules, DeviceIdFieldAtKeyBoundaries) {
+  struct {
+    const wchar_t* deviceId;
+    const wchar_t* value;  // nullptr: no field
+  } cases[] = {
+      {L"CMD:D4;MDL:X;", L"D4"},
+      {L"MFG:S;CMD:ESCPL2,D4;", L"ESCPL2,D4"},
+      {L"MFG:S;  CMD:;", L""},
+      {L"MFG:S;DES:CMD:D4;CMD:PJL;", L"PJL"},
+      {L"MFG:S;XCMD:D4;", nullptr},
+      {L"MFG:S;CMD:D4", nullptr},
+      {L"cmd:D4;", nullptr},
+      {L"", nullptr},
+  };
+  for (const auto& c : cases) {
+    const auto field = DeviceIdField(c.deviceId, L"CMD:");
+    ASSERT_EQ(c.value != nullptr, field.has_value()) << c.deviceId;
+    if (c.value) {
+      EXPECT_EQ(c.value, *field) << c.deviceId;
+    }
+  }
+}
+
 // ---- CQvStatChannel: one read ----
 
 TEST_F(StatusThreadTest, OneReadPostsTheOutcomeAndStops) {
