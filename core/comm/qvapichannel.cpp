@@ -76,8 +76,9 @@ int CQvApiChannel::SelectChannel(DWORD channel, WORD modeMask) {
   }
   m_dwSelectedChannel = selected;
   m_wSelectedMode = mode;
-  // Channel 0 is no channel: asking for it selects nothing.
-  m_bSelected = (channel != 0 && selected == channel) ? TRUE : FALSE;
+  // Asking for channel 0 therefore always succeeds: its selection is 0, which
+  // the library is left to refuse when it is opened.
+  m_bSelected = selected == channel ? TRUE : FALSE;
   trace.Write(L"0x%08X mask 0x%04X : %ls (mode 0x%04X)\n", static_cast<unsigned>(channel),
               static_cast<unsigned>(modeMask), m_bSelected ? L"selected" : L"not selected",
               static_cast<unsigned>(mode));

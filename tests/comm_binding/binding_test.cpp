@@ -181,6 +181,32 @@ TEST_F(Binding, FailedQueriesAreNotCached) {
   EXPECT_EQ(L"MFG:SAMPLE;MDL:SX-100;", a.QvGetDeviceID(qvapi::kNamePrinter, L"Printer A"));
 }
 
+// A device ID holds at most 0xFFFF bytes and a channel list 1 MB: a larger
+// size is refused without asking for the bytes.
+TEST_F(Binding, OversizedDeviceIdAndChannelListAreRefused) {
+  struct Case {
+    const char* size;
+    bool deviceIdRead;
+    bool listRead;
+  } cases[] = {
+      {"Size.QvGetDeviceID = 65535\nSize.QvGetAvailableChannel = 1048576\n", true, true},
+      {"Size.QvGetDeviceID = 65536\nSize.QvGetAvailableChannel = 1048577\n", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    stmtest::ScopedScenario scenario(std::string(kTwoPrinters) + "[Printer A]\n" + c.size);
+    stmtest::ScopedCallLog calls;
+    {
+      CQvApiChannel a(qvapi::kNamePrinter, L"Printer A");
+      EXPECT_EQ(c.listRead ? 4 : -1, a.QvGetAvailableChannel());
+      EXPECT_EQ(c.deviceIdRead ? L"MFG:SAMPLE;MDL:SX-100;" : L"", a.QvGetDeviceID(qvapi::kNamePrinter, L"Printer A"));
+    }
+    auto lines = calls.Lines();
+    EXPECT_EQ(c.listRead ? 1 : 0, CountLines(lines, {"QvGetAvailableChannel", "(2nd)"}));
+    EXPECT_EQ(c.deviceIdRead ? 1 : 0, CountLines(lines, {"QvGetDeviceID", "(2nd)"}));
+  }
+}
+
 struct SelectCase {
   DWORD channel;
   WORD mask;
@@ -200,7 +226,8 @@ TEST_F(Binding, SelectChannelTakesTheFirstEntryWithTheNumber) {
       {0x00000004, 0x0000, 1, 4, 0x8007},
       {0x00000004, 0x0008, 0, 0, 0},
       {0x10010003, 0x0000, 0, 0, 0},  // not offered
-      {0x00000000, 0x0000, 0, 0, 0},  // channel 0 is no channel
+      {0x00000000, 0x0000, 1, 0, 0},  // channel 0: the selection 0 is what was asked for
+      {0x00000000, 0x0004, 1, 0, 0},
   };
   for (const SelectCase& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << "channel 0x" << c.channel << " mask 0x" << c.mask);
@@ -209,6 +236,10 @@ TEST_F(Binding, SelectChannelTakesTheFirstEntryWithTheNumber) {
     EXPECT_EQ(c.selected, channel.GetSelectedChannel());
     EXPECT_EQ(c.mode, channel.GetSelectedMode());
   }
+  // Channel 0 is offered by no printer: the library refuses to open it.
+  ASSERT_EQ(1, channel.SelectChannel(0, 0));
+  EXPECT_LE(channel.OpenChannel(), 0);
+  EXPECT_FALSE(channel.IsChannelOpen());
 }
 
 TEST_F(Binding, EnumStatusChannelFollowsTheTableAndEndsWithZero) {
