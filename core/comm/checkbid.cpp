@@ -18,6 +18,9 @@ bool ContainsNoCase(const std::wstring& text, const wchar_t* part) {
 
 bool IsDecimalDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
+// Both string types hold text; the data is compared as stored, unexpanded.
+bool IsText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ; }
+
 // The 32-bit AllowMonitoring value of a machine-wide key is not 0; false
 // when the key or the value is missing.
 bool AllowMonitoringValue(const wchar_t* keyPath, CTraceScope& trace) {
@@ -117,12 +120,12 @@ BOOL CCheckBid::CheckRequestRouterShare() {
     // than let it hide the values after it.
     if (result == ERROR_MORE_DATA) continue;
     if (result != ERROR_SUCCESS || name[0] == L'\0') break;
-    if (type != REG_SZ || wcslen(name) != 5) continue;
+    if (!IsText(type) || wcslen(name) != 5) continue;
     wchar_t data[32] = {};
     DWORD dataSize = sizeof(data) - sizeof(wchar_t);  // up to 31 characters, always terminated
     if (RegQueryValueExW(key.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(data), &dataSize) !=
             ERROR_SUCCESS ||
-        type != REG_SZ)
+        !IsText(type))
       continue;
     if (IsRequestRouterShareValue(name, data)) {
       trace.Write(L"%ls = %ls : shared\n", name, data);

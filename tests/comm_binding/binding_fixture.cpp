@@ -74,9 +74,9 @@ void ScopedMachineKey::SetDword(const wchar_t* name, DWORD value) {
   m_values.push_back(name);
 }
 
-void ScopedMachineKey::SetString(const wchar_t* name, const wchar_t* value) {
+void ScopedMachineKey::SetString(const wchar_t* name, const wchar_t* value, DWORD type) {
   if (m_key == nullptr) return;
-  RegSetValueExW(m_key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+  RegSetValueExW(m_key, name, 0, type, reinterpret_cast<const BYTE*>(value),
                  static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t)));
   m_values.push_back(name);
 }

@@ -42,7 +42,7 @@ class ScopedMachineKey {
   ScopedMachineKey(const ScopedMachineKey&) = delete;
   ScopedMachineKey& operator=(const ScopedMachineKey&) = delete;
   void SetDword(const wchar_t* name, DWORD value);
-  void SetString(const wchar_t* name, const wchar_t* value);
+  void SetString(const wchar_t* name, const wchar_t* value, DWORD type = REG_SZ);
 
  private:
   std::wstring m_path;

@@ -159,6 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct RouterValue {
   const wchar_t* name;
   const wchar_t* text;  // nullptr: a number value
+  DWORD type = REG_SZ;  // of a text
 };
 
 struct RouterCase {
@@ -175,7 +176,7 @@ TEST_P(RequestRouter, ShareValue) {
   if (!c.values.empty()) key = std::make_unique<ScopedMachineKey>(kRequestRouterKey);
   for (const RouterValue& value : c.values) {
     if (value.text != nullptr)
-      key->SetString(value.name, value.text);
+      key->SetString(value.name, value.text, value.type);
     else
       key->SetDword(value.name, 1);
   }
@@ -193,6 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
         RouterCase{"LettersForDigits", {{L"QVPAB", L"SHARE"}}, FALSE},
         RouterCase{"OtherText", {{L"QVP01", L"SHARED"}, {L"QVP02", L"LOCAL"}}, FALSE},
         RouterCase{"NumberValue", {{L"QVP07", nullptr}}, FALSE},
+        RouterCase{"ExpandableText", {{L"QVP07", L"SHARE", REG_EXPAND_SZ}}, TRUE},
+        RouterCase{"MultipleTexts", {{L"QVP07", L"SHARE\0", REG_MULTI_SZ}}, FALSE},
         RouterCase{"LaterValueCounts", {{L"QVP01", L"LOCAL"}, {L"QVP02", L"Share"}}, TRUE},
         // A name too long for the name buffer does not hide the values after it.
         RouterCase{"AfterALongName", {{L"RouterConfigurationName", L"SHARE"}, {L"QVP12", L"SHARE"}}, TRUE}),
