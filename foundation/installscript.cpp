@@ -171,19 +171,11 @@ std::vector<std::string_view> SplitFields(std::string_view value) {
     while (start < n && IsSpace(value[start])) ++start;
     size_t end = n;
     if (start < n && value[start] == '"') {
-      // Closing quote: a quote that is not one of a doubled pair.
-      size_t q = start + 1;
-      while (q < n) {
-        if (value[q] == '"') {
-          if (q + 1 < n && value[q + 1] == '"') {
-            q += 2;
-            continue;
-          }
-          break;
-        }
-        ++q;
-      }
-      if (q < n) {
+      // Up to the first comma after the next quote, whatever that quote is:
+      // a doubled quote inside a quoted field ends its protection from
+      // commas, as drivers' install scripts are written.
+      const size_t q = value.find('"', start + 1);
+      if (q != std::string_view::npos) {
         size_t comma = value.find(',', q + 1);
         if (comma != std::string_view::npos) end = comma;
       }

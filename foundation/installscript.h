@@ -66,8 +66,10 @@ const ValueEntry* FindValue(const std::vector<PathEntry>& paths,
                             std::wstring_view valueName);
 
 // Splits the value of a key line into fields: a field that begins with a
-// double quote runs to the first comma after its closing quote (a doubled
-// quote inside it is part of the text). Fields come back trimmed, raw.
+// double quote runs to the first comma after the next double quote (commas
+// between the two do not split; a doubled quote counts as that next quote,
+// so "a ""b"", c" splits into "a ""b"" and c"). Fields come back trimmed,
+// raw.
 std::vector<std::string_view> SplitFields(std::string_view value);
 
 // A field without its surrounding quotes, doubled quotes made single.

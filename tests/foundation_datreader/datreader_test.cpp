@@ -353,6 +353,12 @@ TEST(ResourceLibrary, LanguageChoiceAndFallbacks) {
   const std::wstring none = dir.Write(L"none.ini", "[Language]\r\n");
   EXPECT_EQ(ChooseResourceLibrary(none, 0x0409), L"");
   EXPECT_EQ(ChooseResourceLibrary(dir.File(L"absent.ini"), 0x0409), L"");
+
+  // A "Language" section of more than 64 K characters is no language list.
+  std::string big = "[Language]\r\nEnUs=9,1\r\n";
+  for (int i = 0; big.size() < 70000; ++i) big += "Pad" + std::to_string(i) + "=" + std::string(40, 'p') + "\r\n";
+  const std::wstring huge = dir.Write(L"huge.ini", big + "[EnUs]\r\nResDll=res_enus.dll\r\n");
+  EXPECT_EQ(ChooseResourceLibrary(huge, 0x0409), L"");
 }
 
 TEST(DatReader, ScriptFileIsReadWholeAndEvaluated) {
@@ -375,6 +381,19 @@ TEST(DatReader, ScriptFileIsReadWholeAndEvaluated) {
   EXPECT_FALSE(reader.LoadFile(dir.File(L"absent.dat"), facts));
   EXPECT_EQ(reader.GetString(L"Key", L"Dir"), L"");
   EXPECT_FALSE(reader.LoadFile(dir.Write(L"empty.dat", ""), facts));
+}
+
+TEST(DatReader, ScriptsAboveFourMegabytesAreNotRead) {
+  ScratchDir dir{kScratch};
+  installscript::SystemFacts facts;
+  facts.ntFamily = true;
+  const std::string script = "[Install]\nREGPATH=K,HKEY_LOCAL_MACHINE\\Key\nREGENTER=K,N,26\n;";
+  for (size_t size : {size_t{CDatReader::kMaxScriptBytes}, size_t{CDatReader::kMaxScriptBytes} + 1}) {
+    const std::wstring file = dir.Write(L"big.dat", script + std::string(size - script.size(), 'x'));
+    CDatReader reader;
+    EXPECT_EQ(size <= CDatReader::kMaxScriptBytes, reader.LoadFile(file, facts)) << size;
+    EXPECT_EQ(size <= CDatReader::kMaxScriptBytes ? 26u : kNone, reader.GetDword(L"Key", L"N")) << size;
+  }
 }
 
 }  // namespace

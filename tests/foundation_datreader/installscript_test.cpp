@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -80,7 +82,11 @@ INSTANTIATE_TEST_SUITE_P(
         // The rest form needs the upper-case word; otherwise the text stays as written.
         DataCase{"driverdir+x", true, 1, L"driverdir+x", 0},
         DataCase{"\"QVAPI.DLL\"", true, 1, L"QVAPI.DLL", 0},
-        DataCase{"\"a \"\"b\"\", c\"", true, 1, L"a \"b\", c", 0},
+        // The field ends at the first comma after the next quote, a doubled
+        // one included: the data is "a ""b"" and c" a condition that never holds.
+        DataCase{"\"a \"\"b\"\", c\"", false, 0, nullptr, 0},
+        DataCase{"\"a \"\"b\"\", c\", ALL", true, 1, L"a \"b\"", 0},
+        DataCase{"\"a, \"\"b\"\"\"", true, 1, L"a, \"b\"", 0},
         DataCase{"\"\"", false, 0, nullptr, 0},  // empty string
         DataCase{"\"12\"", true, 1, L"12", 0},
         DataCase{"0x1A", true, 4, nullptr, 26},
@@ -138,6 +144,15 @@ INSTANTIATE_TEST_SUITE_P(
                       ConditionCase{", WIN10", true, 10, 0, true, false},
                       ConditionCase{", \"WINNT\"", true, 10, 0, true, true},
                       ConditionCase{", WIN9X, ", true, 10, 0, true, false}));
+
+TEST(InstallScript, QuotedFieldsEndAtTheFirstCommaAfterTheNextQuote) {
+  using installscript::SplitFields;
+  using Fields = std::vector<std::string_view>;
+  EXPECT_EQ((Fields{"\"a \"\"b\"\"", "c\""}), SplitFields("\"a \"\"b\"\", c\""));
+  EXPECT_EQ(L"a \"b\"", installscript::Unquote("\"a \"\"b\"\""));
+  EXPECT_EQ((Fields{"\"x, y\"", "z"}), SplitFields("\"x, y\" , z"));
+  EXPECT_EQ((Fields{"\"x, y"}), SplitFields("\"x, y"));  // never closed: the rest of the line
+}
 
 TEST(InstallScript, SectionRulesDecideWhichLinesCount) {
   const std::string script =
