@@ -48,14 +48,16 @@ bool LocalChannelUsable(const CBaseInfo& record) {
 // The utility library's choice of help; kTroubleNone when it has none.
 int32_t ChooseUtilityHelp(const StatusInfoRow& row, const std::wstring& modelDataFile, CStatusTrace& trace) {
   const CBaseInfo& record = BaseInfo();
-  const bool localUsable = LocalChannelUsable(record);
-  trace.Write(L"Local channel usable : %d\n", localUsable ? 1 : 0);
+  // Without a utility library there is no choice to make, so the printer's
+  // channels are not asked either.
   if (record.m_szUtilityPath[0] == L'\0') return kTroubleNone;
   CScopedModule utility(LoadModuleSafely(record.m_szUtilityPath));
   if (!utility) {
     trace.Write(L"Error : LoadLibrary %ls\n", record.m_szUtilityPath);
     return kTroubleNone;
   }
+  const bool localUsable = LocalChannelUsable(record);
+  trace.Write(L"Local channel usable : %d\n", localUsable ? 1 : 0);
   auto exported = [&](const char* name) { return GetProcAddress(utility.Get(), name) != nullptr; };
   auto isSupportType = reinterpret_cast<PFN_UtIsSupportTypeW>(GetProcAddress(utility.Get(), "UtIsSupportTypeW"));
   auto supports = [&](int type) -> int {  // -1: no UtIsSupportTypeW

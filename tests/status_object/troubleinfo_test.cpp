@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/status/printerstatus.h"
 #include "foundation/baseinfo.h"
@@ -134,6 +136,25 @@ TEST_F(StatusObjectTest, NoModelDataFileNoHelp) {
   std::unique_ptr<CPrinterStatus> status(info.CreateStatusObject(kUsb, nullptr, 0, 2, 0, false));
   ASSERT_NE(nullptr, status);
   EXPECT_EQ(kTroubleNone, status->GetTroubleType());
+}
+
+TEST_F(StatusObjectTest, WithoutAUtilityThePrinterIsNotAsked) {
+  ScopedTempFile model(ModelData(kTssOn));
+  SetModelDataFile(model.Path());
+  SetResources(L"sxres.dll");
+  CStatusInfo info;
+  info.Initialize(model.Path().c_str());
+  for (const wchar_t* utility : {L"", L"sxuty.dll"}) {
+    SetUtility(utility);
+    stmtest::ScopedCallLog calls;
+    std::unique_ptr<CPrinterStatus> status(info.CreateStatusObject(kUsb, nullptr, 0, 2, 0, false));
+    ASSERT_NE(nullptr, status);
+    const std::vector<std::string> lines = calls.Lines();
+    const bool asked = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.find("QvGetAvailableChannel") != std::string::npos;
+    });
+    EXPECT_EQ(utility[0] != L'\0', asked) << "utility \"" << std::string(utility, utility + wcslen(utility)) << "\"";
+  }
 }
 
 TEST_F(StatusObjectTest, UtilityIsAskedForThePrinterAndDriver) {
