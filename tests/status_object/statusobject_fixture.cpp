@@ -10,7 +10,7 @@ namespace sotest {
 std::string ModelData(const std::string& tssLines, int setupUtility) {
   std::string text;
   if (!tssLines.empty()) text += "[Language]\r\nENU=09,01\r\n[ENU]\r\nResDll=sxres.dll\r\n" + tssLines;
-  text += "[SX-T]\r\nINKCOLORNUM=4\r\nIOURLMDL=SXT\r\nSetupUtility=" + std::to_string(setupUtility) + "\r\n";
+  text += "[SX-T]\r\nINKCOLORNUM=" + std::to_string(kModelInkColours) + "\r\nIOURLMDL=SXT\r\nSetupUtility=" + std::to_string(setupUtility) + "\r\n";
   return text;
 }
 

@@ -37,8 +37,13 @@ class ScopedTempFile {
   std::wstring m_path;
 };
 
+// Ink colours of the model SX-T: not the default of 4, so a model data file
+// that is not read shows.
+inline constexpr int kModelInkColours = 3;
+
 // Model data text: language section ENU with the given TSS lines (none: no
-// Language section at all), model section SX-T with SetupUtility.
+// Language section at all), model section SX-T with INKCOLORNUM, IOURLMDL
+// and SetupUtility.
 std::string ModelData(const std::string& tssLines, int setupUtility = 1);
 
 // An environment variable for the lifetime of the object (nullptr: unset).

@@ -122,6 +122,21 @@ TEST_F(StatusObjectTest, BinaryRecordIsCopiedWithConditionWords) {
   EXPECT_TRUE(valid);
 }
 
+TEST_F(StatusObjectTest, ModelInkColoursLimitTheInkStateBits) {
+  // Four empty slots: only the model's ink colours count.
+  const Bytes reply =
+      St2().Field(0x01, {0x04}).Field(0x0F, InkField(3, {{1, 0, 0}, {3, 0, 0}, {1, 0, 0}, {1, 0, 0}})).Build();
+  sotest::ScopedTempFile model(sotest::ModelData(""));
+  SetModelDataFile(model.Path());
+  CStatusInfo info;
+  EXPECT_EQ(0x01010101ull, Create(info, kUsb, reply)->GetStatusBuff().inkStateBits) << "default: 4";
+  info.Initialize(model.Path().c_str());
+  ASSERT_EQ(sotest::kModelInkColours, info.InkColorNum());
+  EXPECT_EQ(0x010101ull, Create(info, kUsb, reply)->GetStatusBuff().inkStateBits);
+  info.Release();
+  EXPECT_EQ(4, info.InkColorNum());
+}
+
 TEST_F(StatusObjectTest, WithoutRecordNoJobAndZeroRecord) {
   CStatusInfo info;
   auto status = Create(info, kTagged, Tagged({0xFE, 0x01, 0x16}));
