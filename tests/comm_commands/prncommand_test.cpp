@@ -90,6 +90,23 @@ TEST(JobReset, OlderNetworkFormCarriesTheLengthArcs) {
                         "72 6A 08 00 00 01 81 00 00 00 00 41 81 43 05 00")));
 }
 
+// A name type of 0x80 or more is escaped like the job ID and the name: as a
+// raw byte it would not be a valid sub-identifier.
+TEST(JobReset, NameTypeAboveSeventyFIsEscapedInBothNetworkForms) {
+  const uint8_t name[] = {'a'};
+  prncmd::CommandBuffer out;
+  size_t n = prncmd::BuildNetWkRJcommandMibD4(kE, 1, 0x90, name, sizeof(name), out);
+  EXPECT_EQ(Built(n, out),
+            Hex(FromHex("30 39 02 01 00 04 06 70 75 62 6C 69 63 A0 2C 02 01 01 02 01 00 02 01 00"
+                        "30 21 30 1F 06 1B 2B 06 01 04 01 FF 7F 01 02 02 2C 01 01 02 01"
+                        "72 6A 07 00 00 81 10 01 00 00 00 61 05 00")));
+  n = prncmd::BuildNetWkRJcommand(kE, 1, 0x90, name, sizeof(name), out);
+  EXPECT_EQ(Built(n, out),
+            Hex(FromHex("30 3C 02 01 00 04 06 70 75 62 6C 69 63 A0 2F 02 01 01 02 01 00 02 01 00"
+                        "30 24 30 22 06 1E 2B 06 01 04 01 FF 7F 01 02 02 28 01 01 02 0E 08 00 0B"
+                        "72 6A 07 00 00 81 10 01 00 00 00 61 05 00")));
+}
+
 // Both network forms must carry exactly the raw command, whatever its bytes:
 // the printer side unescapes the identifier and must get the raw form back.
 TEST(JobReset, NetworkFormsDecodeToTheRawCommand) {
