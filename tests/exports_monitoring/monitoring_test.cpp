@@ -78,6 +78,33 @@ TEST_F(Monitoring, DriverSequenceHoldsTheLibraryStoresRepliesAndClosesTheChannel
   EXPECT_FALSE(IsModuleLoaded(L"QVAPI.DLL"));
 }
 
+// A driver that unloads monicore while monitoring still holds the library:
+// the unload runs under the loader lock, so monicore neither calls into the
+// library nor unloads it there; the library stays for the process.
+TEST(MonitoringUnload, UnloadWhileHoldingLeavesTheLibraryAlone) {
+  stmtest::ScopedScenario scenario(LocalScenario(kReady));
+  stmtest::ScopedCallLog calls;
+  {
+    MonitoringExports api;
+    ASSERT_TRUE(api.Load());
+    ASSERT_EQ(0, api.Start(kLocal));
+    DWORD channel = 0;
+    ASSERT_EQ(0, api.PrGetChannel(&channel));
+    calls.Clear();
+  }  // FreeLibrary of monicore without PrMonitoringEnd
+  EXPECT_FALSE(IsModuleLoaded(L"monicore.dll"));
+  EXPECT_TRUE(calls.Lines().empty()) << "no call into the library while monicore unloads";
+  HMODULE library = GetModuleHandleW(L"QVAPI.DLL");
+  ASSERT_NE(nullptr, library) << "the library is left to the process";
+
+  // The test process goes on with other tests: release it as its last user would.
+  auto release = reinterpret_cast<int(WINAPI*)()>(GetProcAddress(library, "QvRelease"));
+  ASSERT_NE(nullptr, release);
+  EXPECT_GE(release(), 0);
+  FreeLibrary(library);
+  EXPECT_FALSE(IsModuleLoaded(L"QVAPI.DLL"));
+}
+
 TEST_F(Monitoring, ChannelIsTheFirstStatusChannelOfTheTable) {
   struct Case {
     const char* channels;
