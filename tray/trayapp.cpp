@@ -9,6 +9,7 @@
 #include "foundation/runentry.h"
 #include "foundation/settings.h"
 #include "foundation/simplelog.h"
+#include "tray/printerwatch.h"
 
 namespace {
 
@@ -47,6 +48,17 @@ int CTrayIconApp::InitInstance(const wchar_t* commandLine, HINSTANCE instance) {
   CCmdLineInfo info(commandLine);
   if (!info.ParseCommandLine()) SimpleLogWriteText(L"can't read command file", info.m_szCmdFile.c_str());
   LogFields(info);
+
+  // A printer deleted while no agent ran for it: its logon entry would start
+  // an agent that can do nothing, at every logon. It goes as it would have
+  // gone with a running agent.
+  if (!info.m_szPrinterName.empty() && CheckPrinterPresence(info.m_szPrinterName) == PrinterPresence::kGone) {
+    SimpleLogWriteText(L"printer deleted", info.m_szPrinterName.c_str());
+    CMainFrame gone(instance);
+    if (gone.SetPrinter(info.m_szPrinterName, info.m_szPortName, info.m_szDriverName, info.m_szModelID, false, false))
+      gone.ChkDelPrn();
+    return 0;
+  }
 
   if (DrvAuxApplies()) {
     m_bDrvAuxBound = DrvAuxBindByDriver(info.m_szDriverName);

@@ -76,6 +76,21 @@ TEST_F(AgentWatch, DeletedPrinterTakesItsRegistrationsAlong) {
   EXPECT_TRUE(HasLine(shop, "FY07PurvexCloseExW " + stmtest::ToAnsi(driver.Printer())));
 }
 
+// A printer deleted while no agent ran: the logon start clears up instead.
+TEST_F(AgentWatch, PrinterDeletedWhileNoAgentRanIsClearedAtLogon) {
+  CTrayDriver driver("Tray Deleted Meanwhile");
+  ASSERT_TRUE(driver.Ok());
+  driver.SetKeyValue(L"TrayIconEnable", 1);
+  const std::wstring entry = driver.Register();
+  ASSERT_EQ(0u, kitspool::DeletePrinter(driver.Printer()));
+  stmtest::CTrayAgentProcess agent;
+  ASSERT_TRUE(agent.StartAsAtLogon(entry, gui::TestDesktopName()));
+  EXPECT_TRUE(agent.WaitEnd());
+  EXPECT_EQ(L"", driver.RunValue());
+  EXPECT_FALSE(stmtest::FileExists(RunValueCmdFile(entry)));
+  EXPECT_EQ(L"", driver.MonitoringKey());
+}
+
 // Monitoring switched off for the printer: the agent ends at its next mask
 // check; the printer still exists, so its entries stay for the next start
 // to judge.
