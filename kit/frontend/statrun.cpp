@@ -12,26 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "../common/kitjournal.h"
+
 namespace {
-
-std::wstring Env(const wchar_t* name) {
-  wchar_t buffer[1025];
-  DWORD n = GetEnvironmentVariableW(name, buffer, 1025);
-  return n > 0 && n <= 1024 ? std::wstring(buffer, n) : std::wstring();
-}
-
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return std::string();
-  int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(n > 0 ? n : 0, '\0');
-  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
 
 // A JSON string: quotes, backslashes and control characters escaped.
 std::string Json(const std::wstring& text) {
   std::string out = "\"";
-  for (unsigned char c : Utf8(text)) {
+  for (unsigned char c : kitjournal::Utf8(text)) {
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -90,22 +78,6 @@ std::wstring FullPath(const std::wstring& path) {
   return n > 0 && n < MAX_PATH * 2 ? std::wstring(full, n) : path;
 }
 
-void Append(const std::wstring& journal, const std::string& line) {
-  HANDLE mutex = CreateMutexW(nullptr, FALSE, L"Local\\SampleInkjetProgramJournal");
-  if (mutex != nullptr) WaitForSingleObject(mutex, 5000);
-  HANDLE file = CreateFileW(journal.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file != INVALID_HANDLE_VALUE) {
-    DWORD written = 0;
-    WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-    CloseHandle(file);
-  }
-  if (mutex != nullptr) {
-    ReleaseMutex(mutex);
-    CloseHandle(mutex);
-  }
-}
-
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -130,18 +102,17 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   }
   const bool keep = !QuotedAfter(commandLine, L"/EF").empty() || !QuotedAfter(text, L"/EF").empty();
 
-  const std::wstring journal = Env(L"STATRUN_JOURNAL");
-  if (!journal.empty()) {
-    std::string line = "{\"program\":" + Json(program) + ",\"pid\":" + std::to_string(GetCurrentProcessId()) +
+  {
+    const std::string line = "{\"program\":" + Json(program) + ",\"pid\":" + std::to_string(GetCurrentProcessId()) +
                        ",\"command_line\":" + Json(commandLine) + ",\"command_file\":" + Json(given) +
                        ",\"command_file_path\":" + Json(path) + ",\"command_file_read\":" +
                        (path.empty() ? "false" : "true") + ",\"command_file_text\":" + Json(text) + "}\n";
-    Append(journal, line);
+    kitjournal::AppendLine(L"STATRUN_JOURNAL", L"Local\\SampleInkjetProgramJournal", line);
   }
   if (!path.empty() && !keep && IsCmdFileName(path)) DeleteFileW(path.c_str());
 
   // A test may keep the program running until it sets the event.
-  const std::wstring hold = Env(L"STATRUN_HOLD");
+  const std::wstring hold = kitjournal::EnvText(L"STATRUN_HOLD");
   if (!hold.empty()) {
     HANDLE event = CreateEventW(nullptr, TRUE, FALSE, hold.c_str());
     if (event != nullptr) {
@@ -149,6 +120,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       CloseHandle(event);
     }
   }
-  const std::wstring exitCode = Env(L"STATRUN_EXIT");
+  const std::wstring exitCode = kitjournal::EnvText(L"STATRUN_EXIT");
   return exitCode.empty() ? 0 : _wtoi(exitCode.c_str());
 }

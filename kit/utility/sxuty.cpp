@@ -9,6 +9,8 @@
 #include <cwchar>
 #include <string>
 
+#include "../common/kitjournal.h"
+
 namespace {
 
 // Environment text; `present` tells a variable set to empty text from an
@@ -25,14 +27,6 @@ std::wstring EnvText(const wchar_t* name, bool* present) {
   return *present ? std::wstring(buffer, n) : std::wstring();
 }
 
-std::string ToUtf8(const std::wstring& text) {
-  if (text.empty()) return std::string();
-  int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(n > 0 ? n : 0, '\0');
-  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
-
 // Argument text of a journal line: "(null)" for a null pointer, else the
 // text cut at 259 characters like the monitor's fixed buffers.
 std::wstring Arg(const wchar_t* text) {
@@ -41,26 +35,10 @@ std::wstring Arg(const wchar_t* text) {
   return std::wstring(text, n);
 }
 
-// One line per call: "<Function> <arg>|<arg>|..." in UTF-8, under a
-// machine-wide mutex so parallel callers do not interleave.
+// One line per call: "<Function> <arg>|<arg>|..." in UTF-8.
 void Journal(const wchar_t* function, const std::wstring& args) {
-  bool present = false;
-  std::wstring path = EnvText(L"SXUTY_JOURNAL", &present);
-  if (path.empty()) return;
-  HANDLE mutex = CreateMutexW(nullptr, FALSE, L"Local\\SampleInkjetUtilityJournal");
-  if (mutex != nullptr) WaitForSingleObject(mutex, 5000);
-  HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file != INVALID_HANDLE_VALUE) {
-    std::string line = ToUtf8(std::wstring(function) + L" " + args) + "\n";
-    DWORD written = 0;
-    WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-    CloseHandle(file);
-  }
-  if (mutex != nullptr) {
-    ReleaseMutex(mutex);
-    CloseHandle(mutex);
-  }
+  kitjournal::AppendLine(L"SXUTY_JOURNAL", L"Local\\SampleInkjetUtilityJournal",
+                         kitjournal::Utf8(std::wstring(function) + L" " + args) + "\n");
 }
 
 std::wstring FourArgs(const wchar_t* a, const wchar_t* b, const wchar_t* c, const wchar_t* d) {

@@ -13,6 +13,7 @@
 #include "kit/spool/kitspool.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/tray_driver.h"
 
 namespace {
 
@@ -29,24 +30,8 @@ using ReleaseRegistryFn = LONG(WINAPI*)(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR);
 
 using stmtest::ProgramFolder;
 
-std::vector<std::wstring> EntriesNamed(const std::wstring& name) {
-  std::vector<std::wstring> paths;
-  CRegistryKey target;
-  if (!target.Open(HKEY_CURRENT_USER, kPrinterTargetKey)) return paths;
-  for (DWORD i = 0;; ++i) {
-    const std::wstring sub = target.SubKeyName(i);
-    if (sub.empty()) break;
-    const std::wstring path = std::wstring(kPrinterTargetKey) + L"\\" + sub;
-    CRegistryKey entry;
-    if (entry.Open(HKEY_CURRENT_USER, path.c_str()) && _wcsicmp(entry.ReadString(L"Name").c_str(), name.c_str()) == 0)
-      paths.push_back(path);
-  }
-  return paths;
-}
-
-void DeleteEntries(const std::wstring& name) {
-  for (const std::wstring& path : EntriesNamed(name)) RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
-}
+std::vector<std::wstring> EntriesNamed(const std::wstring& name) { return stmtest::MonitoringKeysNamed(name); }
+void DeleteEntries(const std::wstring& name) { stmtest::DeleteMonitoringKeys(name); }
 
 DWORD Value(const std::wstring& path, const wchar_t* name) {
   CRegistryKey key;

@@ -18,12 +18,33 @@
 #include "foundation/settings.h"
 #include "kit/spool/kitspool.h"
 #include "tests/support/scratch_dir.h"
-#include "tests/trayreg/trayreg_fixture.h"
+#include "tests/support/program_journal.h"
+#include "tests/support/tray_driver.h"
 
 namespace {
 
-using namespace trayregtest;
+using stmtest::BuildFile;
 using stmtest::ScopedProgramJournal;
+
+std::wstring Recorder() { return BuildFile(L"statrun.exe"); }
+std::vector<std::wstring> EntriesNamed(const std::wstring& printer) { return stmtest::MonitoringKeysNamed(printer); }
+void DeleteEntries(const std::wstring& printer) { stmtest::DeleteMonitoringKeys(printer); }
+std::wstring RunValue(const std::wstring& name) { return ReadRunValue(HKEY_CURRENT_USER, kRunKeyPath, name); }
+void DeleteRunValue(const std::wstring& name) {
+  CRegistryKey run;
+  if (run.Open(HKEY_CURRENT_USER, kRunKeyPath, kRegFullAccess)) run.DeleteValue(name.c_str());
+}
+
+// A printer whose tray agent is the recording stand-in and whose companion
+// program is this test, with the driver's ink order key in place (so the
+// registration does not wait for it).
+stmtest::TrayDriverSetup RegistrationSetup() {
+  stmtest::TrayDriverSetup setup;
+  setup.agentProgram = Recorder();
+  setup.companion = OwnProgramPath();
+  setup.modelLines = "TrayIconSelected=1\r\n";
+  return setup;
+}
 
 std::wstring TempFolder() {
   wchar_t path[MAX_PATH + 1] = {};
@@ -57,7 +78,8 @@ class TrayRegistration : public ::testing::Test {
   std::wstring Port() const { return m_driver.Port(); }
   std::wstring M() const { return m_driver.Model(); }
 
-  CRegTestDriver m_driver{"TrayReg Printer", OwnProgramPath()};
+  stmtest::CTrayDriver m_driver{"TrayReg Printer", RegistrationSetup()};
+  stmtest::CScopedMachineKey m_inkOrder{L"Software\\VELMO\\TrayReg Printer IO_URL"};
 };
 
 // The Run value's parts as the logon start and the agent read them.

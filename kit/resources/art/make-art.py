@@ -146,7 +146,9 @@ class Canvas:
         return out
 
 
-def write_bmp(name, canvas):
+def write_bmp(name, canvas, key=None):
+    """Flattened on white; with a key colour, pixels less than half covered
+    are that colour exactly (where a menu shows through)."""
     rows = canvas.pixels()
     w, h = canvas.w, canvas.h
     stride = (w * 3 + 3) & ~3
@@ -154,6 +156,11 @@ def write_bmp(name, canvas):
     for row in reversed(rows):
         line = bytearray()
         for r, g, b, a in row:
+            if key is not None and a < 128:
+                line += bytes((key[2], key[1], key[0]))
+                continue
+            if key is not None:
+                a = 255
             # Flatten on white.
             line += bytes((round(b * a / 255 + 255 * (1 - a / 255)), round(g * a / 255 + 255 * (1 - a / 255)),
                            round(r * a / 255 + 255 * (1 - a / 255))))
