@@ -1,6 +1,16 @@
-// One tiny owner per kind of Win32 resource, so every exit path releases it.
+// One tiny owner per kind of Win32 resource, so every exit path releases it,
+// and the one lock type of the system (a critical section and its holder).
+//
+//   CScopedKey key;
+//   if (RegOpenKeyExW(root, path, 0, KEY_READ, key.Receive()) == ERROR_SUCCESS) ...
+//   CScopedWindowDC dc(hwnd);                  // GetDC / ReleaseDC
+//   CLockHolder lock(m_lock);                  // m_lock is a CCriticalSection
+//
+// Threads are owned by CWorkerThread (workerthread.h); a thread handle that
+// is only waited for goes into a CScopedThread.
 #pragma once
 #include <windows.h>
+#include <rpc.h>
 #include <winspool.h>
 
 template <class T, class Traits>
@@ -82,6 +92,26 @@ struct CMenuTraits {
   static bool IsValid(HMENU h) { return h != nullptr; }
   static void Close(HMENU h) { DestroyMenu(h); }
 };
+struct CDCTraits {  // memory and other created device contexts (DeleteDC)
+  static HDC Invalid() { return nullptr; }
+  static bool IsValid(HDC h) { return h != nullptr; }
+  static void Close(HDC h) { DeleteDC(h); }
+};
+struct CHookTraits {
+  static HHOOK Invalid() { return nullptr; }
+  static bool IsValid(HHOOK h) { return h != nullptr; }
+  static void Close(HHOOK h) { UnhookWindowsHookEx(h); }
+};
+struct CRpcBindingTraits {
+  static RPC_BINDING_HANDLE Invalid() { return nullptr; }
+  static bool IsValid(RPC_BINDING_HANDLE h) { return h != nullptr; }
+  static void Close(RPC_BINDING_HANDLE h) { RpcBindingFree(&h); }
+};
+struct CRpcStringTraits {
+  static RPC_WSTR Invalid() { return nullptr; }
+  static bool IsValid(RPC_WSTR s) { return s != nullptr; }
+  static void Close(RPC_WSTR s) { RpcStringFreeW(&s); }
+};
 
 using CScopedModule = CScoped<HMODULE, CModuleTraits>;
 using CScopedHandle = CScoped<HANDLE, CHandleTraits>;
@@ -93,3 +123,59 @@ using CScopedView = CScoped<void*, CViewTraits>;
 using CScopedGdiObject = CScoped<HGDIOBJ, CGdiTraits>;
 using CScopedIcon = CScoped<HICON, CIconTraits>;
 using CScopedMenu = CScoped<HMENU, CMenuTraits>;
+using CScopedDC = CScoped<HDC, CDCTraits>;
+using CScopedHook = CScoped<HHOOK, CHookTraits>;
+using CScopedRpcBinding = CScoped<RPC_BINDING_HANDLE, CRpcBindingTraits>;
+using CScopedRpcString = CScoped<RPC_WSTR, CRpcStringTraits>;
+using CScopedThread = CScoped<HANDLE, CHandleTraits>;
+
+// The device context of a window, from GetDC (or GetWindowDC), given back to
+// that window.
+class CScopedWindowDC {
+ public:
+  explicit CScopedWindowDC(HWND window) : m_window(window), m_dc(GetDC(window)) {}
+  CScopedWindowDC(HWND window, HDC dc) : m_window(window), m_dc(dc) {}
+  ~CScopedWindowDC() {
+    if (m_dc != nullptr) ReleaseDC(m_window, m_dc);
+  }
+  CScopedWindowDC(const CScopedWindowDC&) = delete;
+  CScopedWindowDC& operator=(const CScopedWindowDC&) = delete;
+
+  HDC Get() const { return m_dc; }
+  explicit operator bool() const { return m_dc != nullptr; }
+
+ private:
+  HWND m_window;
+  HDC m_dc;
+};
+
+// The lock of the system: a critical section that remembers whether it could
+// be set up (on current systems it always can), held by a CLockHolder.
+class CCriticalSection {
+ public:
+  CCriticalSection() { m_initialized = InitializeCriticalSectionAndSpinCount(&m_cs, 0) != FALSE; }
+  ~CCriticalSection() {
+    if (m_initialized) DeleteCriticalSection(&m_cs);
+  }
+  CCriticalSection(const CCriticalSection&) = delete;
+  CCriticalSection& operator=(const CCriticalSection&) = delete;
+
+  bool IsInitialized() const { return m_initialized; }
+  void Enter() { EnterCriticalSection(&m_cs); }
+  void Leave() { LeaveCriticalSection(&m_cs); }
+
+ private:
+  CRITICAL_SECTION m_cs;
+  bool m_initialized = false;
+};
+
+class CLockHolder {
+ public:
+  explicit CLockHolder(CCriticalSection& lock) : m_lock(lock) { m_lock.Enter(); }
+  ~CLockHolder() { m_lock.Leave(); }
+  CLockHolder(const CLockHolder&) = delete;
+  CLockHolder& operator=(const CLockHolder&) = delete;
+
+ private:
+  CCriticalSection& m_lock;
+};
