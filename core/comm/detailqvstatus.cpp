@@ -7,6 +7,7 @@
 #include "foundation/baseinfo.h"
 #include "foundation/diaglog.h"
 #include "foundation/monitorkey.h"
+#include "foundation/scopedwin.h"
 #include "foundation/settings.h"
 
 namespace {
@@ -91,10 +92,10 @@ DWORD CDetailQvStatus::EnumChannel(int index) {
 
 bool CDetailQvStatus::IsPrintingSectionPresent() const {
   if (m_szMonitorMapName.empty()) return false;
-  HANDLE section = OpenFileMappingW(FILE_MAP_READ, FALSE, m_szMonitorMapName.c_str());
-  if (section == nullptr) return false;
-  CloseHandle(section);
-  return true;
+  CScopedHandle section(OpenFileMappingW(FILE_MAP_READ, FALSE, m_szMonitorMapName.c_str()));
+  // A section that exists but denies this user read access still says the
+  // driver prints (the driver may run under another account).
+  return section || GetLastError() == ERROR_ACCESS_DENIED;
 }
 
 bool CDetailQvStatus::FindMonitorKey(std::wstring& path) const {
@@ -205,33 +206,33 @@ int CDetailQvStatus::CycleResult(bool printing, bool& modelConfirmed) {
   return result;
 }
 
-void CDetailQvStatus::QvStatusThreadMain() {
+void CDetailQvStatus::QvStatusThreadMain(CWorkerRun& run) {
   CTraceScope trace(L"CDetailQvStatus::QvStatusThreadMain");
-  if (!Pause(kStartDelayMs)) return;
+  if (!run.Wait(kStartDelayMs)) return;
   bool modelConfirmed = false;
   int interval = 0;  // the first cycle runs at once
   int elapsed = 0;
-  while (m_bRunning.load()) {
+  while (!run.IsStopRequested()) {
     if (elapsed >= interval) {
       elapsed = 0;
       const bool printing = IsPrintingSectionPresent();
       m_bPrinting.store(printing);
       const int result = CycleResult(printing, modelConfirmed);
-      if (!m_bRunning.load()) break;
+      if (run.IsStopRequested()) break;
 
       if (result < 0) {
-        NotifyResult(WM_RESULT_QVDEVICEID, result);
+        NotifyResult(run, WM_RESULT_QVDEVICEID, result);
       } else {
         const int opened = IsChannelOpen() ? 1 : OpenStatusChannel();
         if (opened == 1) {
-          if (result == 1) NotifyResult(WM_RESULT_QVSTATUS, GetPrinterStatus());
+          if (result == 1) NotifyResult(run, WM_RESULT_QVSTATUS, GetPrinterStatus());
         } else {
-          NotifyResult(WM_RESULT_QVSTCHANNEL, opened < 0 ? -1 : result);
+          NotifyResult(run, WM_RESULT_QVSTCHANNEL, opened < 0 ? -1 : result);
         }
       }
       interval = NextInterval();
     }
-    if (!Pause(kTickMs)) break;
+    if (!run.Wait(kTickMs)) break;
     ++elapsed;
   }
 }

@@ -73,7 +73,7 @@ class CDetailQvStatus : public CQvStatChannel {
   void SetNetworkInterval(int seconds) { m_nNetworkInterval.store(seconds); }
 
  protected:
-  void QvStatusThreadMain() override;
+  void QvStatusThreadMain(CWorkerRun& run) override;
 
  private:
   // Result of one cycle: from ComStatus while printing, else from the model

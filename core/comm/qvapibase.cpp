@@ -170,7 +170,7 @@ void CQvApiBase::DestroyLocked() {
   if (m_nUserCount.load() > 0) return;
   CTraceScope trace(L"CQvApiBase::DestroyLocked");
   if (m_CsQvGetAvailableChannel.IsInitialized()) {
-    CQvLockHolder hold(m_CsQvGetAvailableChannel);
+    CLockHolder hold(m_CsQvGetAvailableChannel);
     m_channelList.clear();
     m_channelList.shrink_to_fit();
     m_nChannelCount = -1;
@@ -178,7 +178,7 @@ void CQvApiBase::DestroyLocked() {
   // The device ID belongs to the binding too: a process that monitors
   // another printer after the last user went must not see the old one.
   if (m_CsQvGetDeviceID.IsInitialized()) {
-    CQvLockHolder hold(m_CsQvGetDeviceID);
+    CLockHolder hold(m_CsQvGetDeviceID);
     m_deviceId.clear();
     m_nDeviceIdResult = 0;
   }
@@ -205,7 +205,7 @@ int CQvApiBase::QvGetAvailableChannel(int nameKind, const wchar_t* name, const B
   CTraceScope trace(L"CQvApiBase::QvGetAvailableChannel");
   if (entries != nullptr) *entries = nullptr;
   if (!IsEnabled() || name == nullptr) return -1;
-  CQvLockHolder hold(m_CsQvGetAvailableChannel);
+  CLockHolder hold(m_CsQvGetAvailableChannel);
   if (m_nChannelCount <= 0 || m_channelList.empty()) {
     std::string ansiName;
     if (!QvNameToAnsi(name, ansiName)) return -1;
@@ -255,7 +255,7 @@ int CQvApiBase::QvGetAvailableChannel(int nameKind, const wchar_t* name, const B
 std::wstring CQvApiBase::QvGetDeviceID(int nameKind, const wchar_t* name) {
   CTraceScope trace(L"CQvApiBase::QvGetDeviceID");
   if (!IsEnabled() || name == nullptr) return std::wstring();
-  CQvLockHolder hold(m_CsQvGetDeviceID);
+  CLockHolder hold(m_CsQvGetDeviceID);
   if (!m_deviceId.empty()) return m_deviceId;
 
   std::string ansiName;
@@ -299,7 +299,7 @@ std::wstring CQvApiBase::QvGetDeviceID(int nameKind, const wchar_t* name) {
 int CQvApiBase::GetDeviceIDResult() {
   CTraceScope trace(L"CQvApiBase::GetDeviceIDResult");
   if (!m_CsQvGetDeviceID.IsInitialized()) return m_nDeviceIdResult;
-  CQvLockHolder hold(m_CsQvGetDeviceID);
+  CLockHolder hold(m_CsQvGetDeviceID);
   return m_nDeviceIdResult;
 }
 

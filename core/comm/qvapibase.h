@@ -20,36 +20,7 @@
 
 #include "core/comm/qvapi_contract.h"
 #include "core/comm/qvname.h"
-
-// A critical section that remembers whether it could be set up.
-class CQvLock {
- public:
-  CQvLock() { m_bInitialized = InitializeCriticalSectionAndSpinCount(&m_cs, 0) != FALSE; }
-  ~CQvLock() {
-    if (m_bInitialized) DeleteCriticalSection(&m_cs);
-  }
-  CQvLock(const CQvLock&) = delete;
-  CQvLock& operator=(const CQvLock&) = delete;
-
-  bool IsInitialized() const { return m_bInitialized; }
-  void Enter() { EnterCriticalSection(&m_cs); }
-  void Leave() { LeaveCriticalSection(&m_cs); }
-
- private:
-  CRITICAL_SECTION m_cs;
-  bool m_bInitialized = false;
-};
-
-class CQvLockHolder {
- public:
-  explicit CQvLockHolder(CQvLock& lock) : m_lock(lock) { m_lock.Enter(); }
-  ~CQvLockHolder() { m_lock.Leave(); }
-  CQvLockHolder(const CQvLockHolder&) = delete;
-  CQvLockHolder& operator=(const CQvLockHolder&) = delete;
-
- private:
-  CQvLock& m_lock;
-};
+#include "foundation/scopedwin.h"
 
 // Result of a call whose entry point is not bound (or without a binding).
 inline constexpr int kQvNotBound = -15;
@@ -143,8 +114,8 @@ class CQvApiBase {
   PFN_QvReceive m_pfnQvReceive = nullptr;
   PFN_QvSend m_pfnQvSend = nullptr;
   // 8. the two locks of the library calls
-  CQvLock m_CsQvGetAvailableChannel;
-  CQvLock m_CsQvGetDeviceID;
+  CCriticalSection m_CsQvGetAvailableChannel;
+  CCriticalSection m_CsQvGetDeviceID;
   // Loading, unloading and the user count: a thread that drops the last
   // handle must not unload the library under a thread that is taking one.
   SRWLOCK m_lifeLock = SRWLOCK_INIT;

@@ -1,7 +1,5 @@
 #include "core/comm/qvcmdchnl.h"
 
-#include <process.h>
-
 #include <algorithm>
 
 #include "foundation/baseinfo.h"
@@ -14,10 +12,7 @@ constexpr DWORD kStartDelayMs = 500;
 
 CQvCmdChnl::CQvCmdChnl(int nameKind, const wchar_t* name) : CQvApiChannel(nameKind, name, 0, kCommandModeMask) {
   CTraceScope trace(L"CQvCmdChnl::CQvCmdChnl");
-  if (!m_csSend.IsInitialized() || !m_csReply.IsInitialized() || !m_csChannel.IsInitialized())
-    trace.Write(L"Error : lock set-up failed\n");
-  m_hStopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (m_hStopEvent == nullptr) trace.Write(L"CreateEvent failed : %lu\n", GetLastError());
+  if (!m_csSend.IsInitialized() || !m_csReply.IsInitialized()) trace.Write(L"Error : lock set-up failed\n");
   // Same driver and printer as the binding itself uses.
   const CBaseInfo& info = BaseInfo();
   LoadSnmpEnterprise(info.m_szDriverName, info.m_szPrinterName);
@@ -26,7 +21,6 @@ CQvCmdChnl::CQvCmdChnl(int nameKind, const wchar_t* name) : CQvApiChannel(nameKi
 CQvCmdChnl::~CQvCmdChnl() {
   CTraceScope trace(L"CQvCmdChnl::~CQvCmdChnl");
   EndBlockingThread(1);
-  if (m_hStopEvent != nullptr) CloseHandle(m_hStopEvent);
 }
 
 std::wstring CQvCmdChnl::QvChannelDeviceId() { return QvGetDeviceID(m_nNameKind, GetName()); }
@@ -35,88 +29,72 @@ std::wstring CQvCmdChnl::QvChannelDeviceId() { return QvGetDeviceID(m_nNameKind,
 
 int CQvCmdChnl::StartBlockingThread(HWND notifyWindow, const DWORD* candidates, int bytes) {
   CTraceScope trace(L"CQvCmdChnl::StartBlockingThread");
-  if (m_bRunning.load()) return 1;
-  if (m_hThread != nullptr) EndBlockingThread(1);  // an earlier thread ended from its callback
+  if (m_worker.IsActive()) return 1;
+  // An earlier thread that was ended without waiting: joined, and what was
+  // queued since its end goes with it.
+  if (m_worker.ThreadCount() != 0) EndBlockingThread(1);
   if (candidates != nullptr && bytes > 0) {
     const size_t count = static_cast<size_t>(bytes) / sizeof(DWORD);
     for (size_t i = 0; i < count && candidates[i] != 0; ++i) m_candidates.push_back(candidates[i]);
   }
   trace.Write(L"Candidates : %u, window %p\n", static_cast<unsigned>(m_candidates.size()), notifyWindow);
-  return Start(notifyWindow, nullptr, nullptr, kWindowIdleMs);
+  CNotifyTarget target;
+  target.window = notifyWindow;
+  target.idleMs = kWindowIdleMs;
+  return Start(target);
 }
 
 int CQvCmdChnl::StartBlockingThread(QvSendCallback callback, void* userData) {
   CTraceScope trace(L"CQvCmdChnl::StartBlockingThread");
-  if (m_bRunning.load()) return 1;
-  if (m_hThread != nullptr) EndBlockingThread(1);
-  return Start(nullptr, callback, userData, kCallbackIdleMs);
+  if (m_worker.IsActive()) return 1;
+  if (m_worker.ThreadCount() != 0) EndBlockingThread(1);
+  CNotifyTarget target;
+  target.callback = callback;
+  target.userData = userData;
+  target.idleMs = kCallbackIdleMs;
+  return Start(target);
 }
 
-int CQvCmdChnl::Start(HWND notifyWindow, QvSendCallback callback, void* userData, DWORD idleMs) {
+int CQvCmdChnl::Start(const CNotifyTarget& target) {
   CTraceScope trace(L"CQvCmdChnl::Start");
-  m_hNotifyWindow = notifyWindow;
-  m_pfnCallback = callback;
-  m_pUserData = userData;
-  m_dwIdleInterval = idleMs;
-  if (m_hStopEvent != nullptr) ResetEvent(m_hStopEvent);
-  m_bRunning.store(true);
-  unsigned threadId = 0;
-  // Suspended until its handle and id are stored, which a stop from inside
-  // the callback reads.
-  const uintptr_t thread =
-      _beginthreadex(nullptr, 0, &CQvCmdChnl::ThreadEntry, this, CREATE_SUSPENDED, &threadId);
-  if (thread == 0) {
-    trace.Write(L"Error : _beginthreadex %d\n", errno);
-    m_bRunning.store(false);
+  if (!m_worker.Start([this, target](CWorkerRun& run) { QvBlockingThreadMain(run, target); })) {
+    trace.Write(L"Error : thread not started\n");
     return 0;
   }
-  m_hThread = reinterpret_cast<HANDLE>(thread);
-  m_dwThreadId = threadId;
-  ResumeThread(m_hThread);
   return 1;
 }
 
 void CQvCmdChnl::EndBlockingThread(int wait) {
   CTraceScope trace(L"CQvCmdChnl::EndBlockingThread");
-  m_bRunning.store(false);
-  if (m_hStopEvent != nullptr) SetEvent(m_hStopEvent);
-  // The sender thread cannot wait for itself; its handle is closed by the
-  // next start or by the destructor.
-  if (wait == 1 && m_hThread != nullptr && GetCurrentThreadId() != m_dwThreadId) {
-    WaitForSingleObject(m_hThread, INFINITE);
-    CloseHandle(m_hThread);
-    m_hThread = nullptr;
-    m_dwThreadId = 0;
-  }
+  m_worker.RequestStop();
+  const int inFlight = m_nInFlightHandle.load();
+  if (inFlight > 0) trace.Write(L"A send is under way on handle %d\n", inFlight);
+  // From the callback this waits for earlier threads only, never for itself.
+  if (wait == 1) m_worker.Stop(INFINITE);
   {
-    CQvLockHolder lock(m_csSend);
+    CLockHolder lock(m_csSend);
     m_sendQueue.clear();
   }
   {
-    CQvLockHolder lock(m_csReply);
+    CLockHolder lock(m_csReply);
     m_replyQueue.clear();
   }
 }
 
-unsigned __stdcall CQvCmdChnl::ThreadEntry(void* self) {
-  static_cast<CQvCmdChnl*>(self)->QvBlockingThreadMain();
-  return 0;
-}
-
-bool CQvCmdChnl::Idle(DWORD ms) {
-  if (!m_bRunning.load()) return false;
-  if (m_hStopEvent != nullptr)
-    WaitForSingleObject(m_hStopEvent, ms);
-  else
-    Sleep(ms);
-  return m_bRunning.load();
-}
-
 // ---- the sender thread -------------------------------------------------------------
+
+void CQvCmdChnl::PublishForm(bool selected, DWORD channel) {
+  m_publishedForm.store((selected ? (uint64_t{1} << 32) : 0) | channel);
+}
+
+int CQvCmdChnl::SelectChannel(DWORD channel, WORD modeMask) {
+  const int result = CQvApiChannel::SelectChannel(channel, modeMask);
+  PublishForm(m_bSelected != FALSE, m_dwSelectedChannel);
+  return result;
+}
 
 bool CQvCmdChnl::OpenCandidate() {
   CTraceScope trace(L"CQvCmdChnl::OpenCandidate");
-  CQvLockHolder lock(m_csChannel);
   for (DWORD candidate : m_candidates) {
     if (SelectChannel(candidate, kCommandModeMask) == 1 && OpenChannel() > 0) {
       trace.Write(L"Channel 0x%X open : handle %d\n", static_cast<unsigned>(candidate), m_nChannelHandle);
@@ -125,22 +103,23 @@ bool CQvCmdChnl::OpenCandidate() {
   }
   // Whatever a failed open left behind is no selection to build commands for.
   m_bSelected = FALSE;
+  PublishForm(false, 0);
   return false;
 }
 
-void CQvCmdChnl::QvBlockingThreadMain() {
+void CQvCmdChnl::QvBlockingThreadMain(CWorkerRun& run, const CNotifyTarget& target) {
   CTraceScope trace(L"CQvCmdChnl::QvBlockingThreadMain");
-  bool running = Idle(kStartDelayMs);
+  bool running = run.Wait(kStartDelayMs);
   while (running) {
     if (!IsChannelOpen()) {
       if (m_candidates.empty()) {
         trace.Write(L"Channel selected table NULL\n");
-        running = Idle(m_dwIdleInterval);
+        running = run.Wait(target.idleMs);
         continue;
       }
       if (!OpenCandidate()) {
         trace.Write(L"Channel select error\n");
-        running = Idle(m_dwIdleInterval);
+        running = run.Wait(target.idleMs);
         continue;
       }
       if (GetSelectedChannel() == qvcmd::kNetworkChannel) CheckPrintServer();
@@ -148,47 +127,50 @@ void CQvCmdChnl::QvBlockingThreadMain() {
 
     CRequest request;
     {
-      CQvLockHolder lock(m_csSend);
+      CLockHolder lock(m_csSend);
       if (!m_sendQueue.empty()) request = m_sendQueue.front();
     }
     if (request.id == 0) {
-      running = Idle(m_dwIdleInterval);
+      running = run.Wait(target.idleMs);
       continue;
     }
-    if (!m_bRunning.load()) break;
+    if (run.IsStopRequested()) break;
 
     CQvSendReply record;
     record.request = request.bytes;
+    const int handle = m_nChannelHandle;
+    m_nInFlightHandle.store(handle);
     record.result = CommonQVSend(request.bytes.data(), static_cast<int>(request.bytes.size()), record.reply);
+    m_nInFlightHandle.store(-1);
     const int result = record.result;
     {
       // Checked under the lock, so a stop that empties the queue cannot be
       // followed by this record.
-      CQvLockHolder lock(m_csReply);
-      if (m_bRunning.load()) m_replyQueue.push_back(std::move(record));
+      CLockHolder lock(m_csReply);
+      if (!run.IsStopRequested()) m_replyQueue.push_back(std::move(record));
     }
-    if (!m_bRunning.load()) break;
+    if (run.IsStopRequested()) break;
 
-    Notify(IsChannelOpen() ? m_nChannelHandle : 0, result);
+    Notify(target, IsChannelOpen() ? handle : 0, result);
     {
-      CQvLockHolder lock(m_csSend);
+      CLockHolder lock(m_csSend);
       auto it = std::find_if(m_sendQueue.begin(), m_sendQueue.end(),
                              [&](const CRequest& r) { return r.id == request.id; });
       if (it != m_sendQueue.end()) m_sendQueue.erase(it);
     }
-    running = Idle(m_dwIdleInterval);
+    running = run.Wait(target.idleMs);
   }
   trace.Write(L"Exit CQvCmdChnl::QvBlockingThreadMain\n");
 }
 
-void CQvCmdChnl::Notify(int handle, int result) {
+void CQvCmdChnl::Notify(const CNotifyTarget& target, int handle, int result) {
   CTraceScope trace(L"CQvCmdChnl::Notify");
   trace.Write(L"handle %d, result %d\n", handle, result);
-  if (m_hNotifyWindow != nullptr) {
-    if (!PostMessageW(m_hNotifyWindow, WM_QVSENDREV, static_cast<WPARAM>(handle), static_cast<LPARAM>(result)))
+  if (target.window != nullptr) {
+    if (!PostMessageW(target.window, WM_QVSENDREV, static_cast<WPARAM>(handle), static_cast<LPARAM>(result)))
       trace.Write(L"PostMessage failed : %lu\n", GetLastError());
-  } else if (m_pfnCallback != nullptr) {
-    m_pfnCallback(m_pUserData, WM_QVSENDREV, static_cast<WPARAM>(handle), static_cast<LPARAM>(result));
+  } else if (target.callback != nullptr) {
+    target.callback(target.userData, WM_QVSENDREV, static_cast<WPARAM>(handle), static_cast<LPARAM>(result));
   }
 }
 
@@ -202,31 +184,31 @@ bool CQvCmdChnl::AddSendRequest(const BYTE* data, int length) {
   }
   CRequest request;
   request.bytes.assign(data, data + length);
-  CQvLockHolder lock(m_csSend);
+  CLockHolder lock(m_csSend);
   request.id = m_nextRequestId++;
   m_sendQueue.push_back(std::move(request));
   return true;
 }
 
 int CQvCmdChnl::GetSendReply(CQvSendReply& record) {
-  CQvLockHolder lock(m_csReply);
+  CLockHolder lock(m_csReply);
   if (m_replyQueue.empty()) return 0;
   record = m_replyQueue.front();
   return 1;
 }
 
 void CQvCmdChnl::RemoveSendReply() {
-  CQvLockHolder lock(m_csReply);
+  CLockHolder lock(m_csReply);
   if (!m_replyQueue.empty()) m_replyQueue.pop_front();
 }
 
 size_t CQvCmdChnl::PendingRequests() {
-  CQvLockHolder lock(m_csSend);
+  CLockHolder lock(m_csSend);
   return m_sendQueue.size();
 }
 
 size_t CQvCmdChnl::PendingReplies() {
-  CQvLockHolder lock(m_csReply);
+  CLockHolder lock(m_csReply);
   return m_replyQueue.size();
 }
 
@@ -239,11 +221,7 @@ int CQvCmdChnl::QueueBuilt(const prncmd::CommandBuffer& command, int length) {
 int CQvCmdChnl::ResetPrinterRJ(DWORD jobId, BYTE nameType, const BYTE* table, int n) {
   CTraceScope trace(L"CQvCmdChnl::ResetPrinterRJ");
   prncmd::CommandBuffer command;
-  int length = 0;
-  {
-    CQvLockHolder lock(m_csChannel);
-    length = MakeResetRJRequest(jobId, nameType, table, n, command);
-  }
+  const int length = MakeResetRJRequest(jobId, nameType, table, n, command);
   trace.Write(L"Job %lu, print server type %d : %d bytes\n", static_cast<unsigned long>(jobId), PrintServerType(),
               length);
   return QueueBuilt(command, length);
@@ -252,21 +230,13 @@ int CQvCmdChnl::ResetPrinterRJ(DWORD jobId, BYTE nameType, const BYTE* table, in
 int CQvCmdChnl::SendCartridgeInfoCommand(int index) {
   CTraceScope trace(L"CQvCmdChnl::SendCartridgeInfoCommand");
   prncmd::CommandBuffer command;
-  int length = 0;
-  {
-    CQvLockHolder lock(m_csChannel);
-    length = MakeCartridgeInfoRequest(index, command);
-  }
+  const int length = MakeCartridgeInfoRequest(index, command);
   return QueueBuilt(command, length);
 }
 
 int CQvCmdChnl::SendCsicReplacementReset() {
   CTraceScope trace(L"CQvCmdChnl::SendCsicReplacementReset");
   prncmd::CommandBuffer command;
-  int length = 0;
-  {
-    CQvLockHolder lock(m_csChannel);
-    length = MakeCsicReplacementResetRequest(command);
-  }
+  const int length = MakeCsicReplacementResetRequest(command);
   return QueueBuilt(command, length);
 }

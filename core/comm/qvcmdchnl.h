@@ -21,8 +21,13 @@
 // A callback user (no window) starts with StartBlockingThread(callback,
 // data) on a channel that earlier candidates made selectable or that is
 // open, and may end the thread from inside its callback with
-// EndBlockingThread(0). The object must not be destroyed from inside its own
-// callback.
+// EndBlockingThread(0), and start it again there. The object must not be
+// destroyed from inside its own callback.
+//
+// Nothing a caller's thread runs here waits on the library: the queues' locks
+// are never held across a library call, and the command operations build
+// their bytes from the channel form that the sender thread published after
+// its last open (the raw local form while none is open).
 //
 // The enterprise number of SNMP-framed commands is read from the driver's
 // settings when the channel is made (driver of the printer information
@@ -39,6 +44,8 @@
 #include "core/comm/qvapibase.h"
 #include "core/comm/qvapichannel.h"
 #include "core/comm/qvapiex.h"
+#include "foundation/scopedwin.h"
+#include "foundation/workerthread.h"
 
 // Posted to the notify window after each request: wParam = the channel's
 // open handle (0 when none), lParam = the result (reply length or a
@@ -79,10 +86,11 @@ class CQvCmdChnl : public CQvApiChannel, public CQvApiEx2 {
   // Starts the sender thread for a user without a window; no candidates.
   int StartBlockingThread(QvSendCallback callback, void* userData);
   // Stops the thread: with wait = 1 returns once it has ended (at most one
-  // send and receive plus one idle interval); wait = 0 is for the callback
-  // on the sender thread itself. Both queues are emptied either way.
+  // send and receive plus one idle interval; called on the sender thread,
+  // from the callback, it does not wait for itself); wait = 0 returns at
+  // once. Both queues are emptied either way.
   void EndBlockingThread(int wait);
-  bool IsRunning() const { return m_bRunning.load(); }
+  bool IsRunning() const { return m_worker.IsActive(); }
 
   // Copies the bytes to the tail of the send queue; false when there is
   // nothing to queue.
@@ -95,6 +103,11 @@ class CQvCmdChnl : public CQvApiChannel, public CQvApiEx2 {
   size_t PendingRequests();
   size_t PendingReplies();
 
+  // Selects as CQvApiChannel::SelectChannel does and publishes the outcome
+  // as the form the command operations build for; a user that opens the
+  // channel itself goes through this too.
+  int SelectChannel(DWORD channel, WORD modeMask);
+
   // Printer commands, queued in the form this channel needs (see
   // CQvApiEx2::Make...Request): 1 queued, 0 nothing could be built.
   int ResetPrinterRJ(DWORD jobId, BYTE nameType, const BYTE* table, int n);
@@ -103,8 +116,9 @@ class CQvCmdChnl : public CQvApiChannel, public CQvApiEx2 {
 
  protected:
   int QvChannelHandle() const override { return m_nChannelHandle; }
-  bool QvChannelSelected() const override { return m_bSelected != FALSE; }
-  DWORD QvSelectedChannel() const override { return m_dwSelectedChannel; }
+  // The published form, not the selection the sender thread may be changing.
+  bool QvChannelSelected() const override { return (m_publishedForm.load() >> 32) != 0; }
+  DWORD QvSelectedChannel() const override { return static_cast<DWORD>(m_publishedForm.load()); }
   PFN_QvSend QvSendEntry() const override { return m_pfnQvSend; }
   PFN_QvReceive QvReceiveEntry() const override { return m_pfnQvReceive; }
   std::wstring QvChannelDeviceId() override;
@@ -115,34 +129,35 @@ class CQvCmdChnl : public CQvApiChannel, public CQvApiEx2 {
     std::vector<BYTE> bytes;
   };
 
-  static unsigned __stdcall ThreadEntry(void* self);
-  void QvBlockingThreadMain();
+  // Where the sender thread reports; fixed for one run of the thread.
+  struct CNotifyTarget {
+    HWND window = nullptr;
+    QvSendCallback callback = nullptr;
+    void* userData = nullptr;
+    DWORD idleMs = kWindowIdleMs;
+  };
+
+  void QvBlockingThreadMain(CWorkerRun& run, const CNotifyTarget& target);
   // Selects and opens the first candidate that takes mode mask 3; false
   // when none does.
   bool OpenCandidate();
-  // Sleeps the interval unless the thread is being stopped; false when it is.
-  bool Idle(DWORD ms);
-  void Notify(int handle, int result);
-  int Start(HWND notifyWindow, QvSendCallback callback, void* userData, DWORD idleMs);
+  void PublishForm(bool selected, DWORD channel);
+  void Notify(const CNotifyTarget& target, int handle, int result);
+  int Start(const CNotifyTarget& target);
   // Queues a built command; 1 queued, 0 when `length` is 0.
   int QueueBuilt(const prncmd::CommandBuffer& command, int length);
 
-  std::vector<DWORD> m_candidates;  // non-zero channel numbers, in order
+  std::vector<DWORD> m_candidates;  // non-zero channel numbers, in order; changed only while no thread runs
   std::deque<CRequest> m_sendQueue;
   std::deque<CQvSendReply> m_replyQueue;
   uint64_t m_nextRequestId = 1;
-  CQvLock m_csSend;
-  CQvLock m_csReply;
-  // Held while the sender thread selects or opens and while a command
-  // operation reads the selection to build its bytes.
-  CQvLock m_csChannel;
-
-  HANDLE m_hThread = nullptr;
-  DWORD m_dwThreadId = 0;
-  HANDLE m_hStopEvent = nullptr;  // wakes the idle sleeps when the thread is ended
-  std::atomic<bool> m_bRunning{false};
-  DWORD m_dwIdleInterval = kWindowIdleMs;
-  HWND m_hNotifyWindow = nullptr;
-  QvSendCallback m_pfnCallback = nullptr;
-  void* m_pUserData = nullptr;
+  CCriticalSection m_csSend;
+  CCriticalSection m_csReply;
+  // Selected flag (bit 32) and channel number of the last selection, for
+  // the command operations on the callers' threads.
+  std::atomic<uint64_t> m_publishedForm{0};
+  // The handle a send or receive is under way on (-1 when none): what a stop
+  // would have to cancel to end the thread before the receive times out.
+  std::atomic<int> m_nInFlightHandle{-1};
+  CWorkerThread m_worker{L"CQvCmdChnl"};
 };

@@ -1,9 +1,5 @@
 #include "core/comm/qvstatchannel.h"
 
-#include <process.h>
-
-#include <cerrno>
-
 #include "foundation/diaglog.h"
 
 namespace {
@@ -18,46 +14,33 @@ constexpr DWORD kStartDelayMs = 500;
 
 CQvStatChannel::CQvStatChannel(int nameKind, const wchar_t* name) : CQvApiChannel(nameKind, name) {
   CTraceScope trace(L"CQvStatChannel::CQvStatChannel");
-  m_hStopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (m_hStopEvent == nullptr) trace.Write(L"Error : CreateEvent %u\n", GetLastError());
 }
 
 CQvStatChannel::~CQvStatChannel() {
   CTraceScope trace(L"CQvStatChannel::~CQvStatChannel");
   CQvStatChannel::EndStatusThread(TRUE);
-  if (m_hStopEvent != nullptr) CloseHandle(m_hStopEvent);
 }
 
 BOOL CQvStatChannel::StartStatusThread(HWND notifyWindow, PQVSTATUSCALLBACK callback, LPVOID userData) {
   CTraceScope trace(L"CQvStatChannel::StartStatusThread");
-  if (m_bRunning.load()) {
+  if (m_worker.IsActive()) {
     trace.Write(L"Error : the thread is running\n");
     return FALSE;
   }
-  if (m_hStopEvent == nullptr) return FALSE;
-  // A one-read thread that has ended by itself still has its handle.
+  // An earlier thread that stopped or did its one read; from its own
+  // callback only the others are waited for.
   EndStatusThread(TRUE);
 
   // With a window the callback is never used: once EndStatusThread has
   // cleared the window, nothing may reach the owner any more.
-  m_pfnCallback = notifyWindow != nullptr ? nullptr : callback;
-  m_pUserData = userData;
+  m_pfnCallback.store(notifyWindow != nullptr ? nullptr : callback);
+  m_pUserData.store(userData);
   m_hNotifyWnd.store(notifyWindow);
-  ResetEvent(m_hStopEvent);
-  // Raised before the thread exists, so its first check cannot miss it.
-  m_bRunning.store(true);
-  unsigned threadId = 0;
-  // Suspended until its handle and id are stored: a callback on it may end it.
-  uintptr_t thread = _beginthreadex(nullptr, 0, &CQvStatChannel::ThreadProc, this, CREATE_SUSPENDED, &threadId);
-  if (thread == 0) {
-    trace.Write(L"Error : _beginthreadex %d\n", errno);
-    m_bRunning.store(false);
+  if (!m_worker.Start([this](CWorkerRun& run) { QvStatusThreadMain(run); })) {
+    trace.Write(L"Error : thread not started\n");
     m_hNotifyWnd.store(nullptr);
     return FALSE;
   }
-  m_hThread = reinterpret_cast<HANDLE>(thread);
-  m_dwThreadId = threadId;
-  ResumeThread(m_hThread);
   trace.Write(L"Started : window %p\n", static_cast<void*>(notifyWindow));
   return TRUE;
 }
@@ -65,46 +48,26 @@ BOOL CQvStatChannel::StartStatusThread(HWND notifyWindow, PQVSTATUSCALLBACK call
 void CQvStatChannel::EndStatusThread(BOOL wait) {
   CTraceScope trace(L"CQvStatChannel::EndStatusThread");
   m_hNotifyWnd.store(nullptr);
-  m_bRunning.store(false);
-  if (m_hStopEvent != nullptr) SetEvent(m_hStopEvent);
-  // A callback that ends its own thread would wait for itself forever: the
-  // thread is on its way out once the flag is clear, and the owner's next
-  // start or the destructor waits for it.
-  if (wait == TRUE && m_hThread != nullptr && GetCurrentThreadId() != m_dwThreadId) {
-    WaitForSingleObject(m_hThread, INFINITE);
-    CloseHandle(m_hThread);
-    m_hThread = nullptr;
-    m_dwThreadId = 0;
-  }
+  if (wait == TRUE)
+    m_worker.Stop(INFINITE);  // from a callback: the earlier threads only, never itself
+  else
+    m_worker.RequestStop();
 }
 
-unsigned __stdcall CQvStatChannel::ThreadProc(void* self) {
-  static_cast<CQvStatChannel*>(self)->QvStatusThreadMain();
-  return 0;
-}
-
-bool CQvStatChannel::Pause(DWORD ms) {
-  if (m_hStopEvent == nullptr) {
-    Sleep(ms);
-  } else if (WaitForSingleObject(m_hStopEvent, ms) == WAIT_OBJECT_0) {
-    return false;
-  }
-  return m_bRunning.load();
-}
-
-void CQvStatChannel::NotifyResult(UINT message, int result) {
+void CQvStatChannel::NotifyResult(const CWorkerRun& run, UINT message, int result) {
   CTraceScope trace(L"CQvStatChannel::NotifyResult");
-  if (!m_bRunning.load()) return;
+  if (run.IsStopRequested()) return;
   const WPARAM wParam = static_cast<WPARAM>(static_cast<INT_PTR>(result));
   HWND window = m_hNotifyWnd.load();
+  PQVSTATUSCALLBACK callback = m_pfnCallback.load();
   if (window != nullptr) {
     if (!PostMessageW(window, message, wParam, 0))
       trace.Write(L"Error : PostMessage 0x%04X %u\n", message, GetLastError());
     else
       trace.Write(L"Posted 0x%04X : %d\n", message, result);
-  } else if (m_pfnCallback != nullptr) {
+  } else if (callback != nullptr) {
     trace.Write(L"Callback 0x%04X : %d\n", message, result);
-    m_pfnCallback(m_pUserData, message, wParam, 0);
+    callback(m_pUserData.load(), message, wParam, 0);
   }
 }
 
@@ -184,16 +147,14 @@ int CQvStatChannel::GetPrinterStatus() {
   }
 }
 
-void CQvStatChannel::QvStatusThreadMain() {
+void CQvStatChannel::QvStatusThreadMain(CWorkerRun& run) {
   CTraceScope trace(L"CQvStatChannel::QvStatusThreadMain");
-  if (Pause(kStartDelayMs)) {
-    int opened = IsChannelOpen() ? 1 : OpenStatusChannel();
-    if (opened <= 0) {
-      NotifyResult(WM_RESULT_QVSTCHANNEL, opened);
-    } else {
-      NotifyResult(WM_RESULT_QVSTATUS, GetPrinterStatus());
-    }
-  }
-  // The one read is done: the object is stopped again.
-  m_bRunning.store(false);
+  if (!run.Wait(kStartDelayMs)) return;
+  const int opened = IsChannelOpen() ? 1 : OpenStatusChannel();
+  const UINT message = opened <= 0 ? WM_RESULT_QVSTCHANNEL : WM_RESULT_QVSTATUS;
+  const int result = opened <= 0 ? opened : GetPrinterStatus();
+  // The one read is done before its result is out, so the result's handler
+  // may start the next read at once.
+  run.Finish();
+  NotifyResult(run, message, result);
 }

@@ -12,7 +12,9 @@
 //   status.EndStatusThread(TRUE);
 //
 // The owner waits for the thread (EndStatusThread with TRUE, or the
-// destructor) before the object goes; the thread never outlives it.
+// destructor) before the object goes; the thread never outlives it. A result
+// handler or callback may end the thread and start it again at once; the
+// ended thread then posts nothing more and only returns.
 #pragma once
 #include <windows.h>
 
@@ -21,6 +23,7 @@
 
 #include "core/comm/qvapichannel.h"
 #include "core/comm/statusread.h"
+#include "foundation/workerthread.h"
 
 // Results of a status thread, posted to its notify window.
 inline constexpr UINT WM_RESULT_QVDEVICEID = WM_USER + 40;   // model check failed, or monitoring reported a failure
@@ -37,13 +40,14 @@ class CQvStatChannel : public CQvApiChannel {
   ~CQvStatChannel() override;
 
   // Starts the thread towards the window, or the callback when the window is
-  // null. False when a thread is running or cannot be started. A finished
-  // thread of an earlier start is waited for and closed first.
+  // null. False when a thread is running or cannot be started. An earlier
+  // thread (stopped, or done with its one read) is waited for first, unless
+  // this is called on it, from its own callback.
   virtual BOOL StartStatusThread(HWND notifyWindow, PQVSTATUSCALLBACK callback, LPVOID userData);
-  // Clears the notify window and the running flag: the thread posts nothing
-  // more and stops at its next check. With wait TRUE, waits (no time-out) for
-  // it to end and closes its handle; called on the status thread itself (from
-  // a callback) it does not wait, and the next start or the destructor does.
+  // Clears the notify window and stops the thread: it posts nothing more and
+  // ends at its next check. With wait TRUE, waits (no time-out) for it to end
+  // and closes its handle; called on the status thread itself (from a
+  // callback) it does not wait for itself.
   virtual void EndStatusThread(BOOL wait);
   // One status read on the open channel: 1 read (GetReply), 0 no status yet,
   // -1 no channel open, -2 no memory for the reply, or the library's
@@ -56,35 +60,28 @@ class CQvStatChannel : public CQvApiChannel {
   // 1 opened; 0 the open failed; -1 no candidate channel offers status.
   int OpenStatusChannel();
 
-  bool IsRunning() const { return m_bRunning.load(); }
+  bool IsRunning() const { return m_worker.IsActive(); }
   // A copy of the last reply read by GetPrinterStatus (empty before one).
   std::vector<BYTE> GetReply() const;
   int GetReplyLength() const;
 
  protected:
-  virtual void QvStatusThreadMain();
+  // The thread's work; returns when the run is asked to stop (or, for the
+  // one read, when it is done).
+  virtual void QvStatusThreadMain(CWorkerRun& run);
 
-  // Posts (or calls back) a result while the thread is meant to run.
-  void NotifyResult(UINT message, int result);
-  // Waits ms milliseconds; false as soon as the thread is asked to stop.
-  bool Pause(DWORD ms);
+  // Posts (or calls back) a result unless the run was asked to stop.
+  void NotifyResult(const CWorkerRun& run, UINT message, int result);
   void KeepReply(const BYTE* reply, size_t length);
   // One size-then-fill read on the open channel; false when none is open.
   bool ReadOpenChannel(std::vector<BYTE>& reply, CStatusRead& read);
 
-  std::atomic<bool> m_bRunning{false};
   std::atomic<HWND> m_hNotifyWnd{nullptr};
-  PQVSTATUSCALLBACK m_pfnCallback = nullptr;
-  LPVOID m_pUserData = nullptr;
-  HANDLE m_hThread = nullptr;
-  DWORD m_dwThreadId = 0;
-  // Set by EndStatusThread so a waiting thread wakes at once instead of
-  // finishing its pause.
-  HANDLE m_hStopEvent = nullptr;
+  std::atomic<PQVSTATUSCALLBACK> m_pfnCallback{nullptr};
+  std::atomic<LPVOID> m_pUserData{nullptr};
+  CWorkerThread m_worker{L"CQvStatChannel"};
 
  private:
-  static unsigned __stdcall ThreadProc(void* self);
-
   mutable SRWLOCK m_replyLock = SRWLOCK_INIT;
   std::vector<BYTE> m_reply;
 };

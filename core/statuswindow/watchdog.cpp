@@ -1,7 +1,5 @@
 #include "core/statuswindow/watchdog.h"
 
-#include <process.h>
-
 #include "foundation/diaglog.h"
 
 namespace {
@@ -23,84 +21,66 @@ std::wstring CWatchDog::EventName(const wchar_t* name) {
 
 void CWatchDog::IncrementCounter() {
   m_counter.fetch_add(1);
-  if (m_hEvent != nullptr) SetEvent(m_hEvent);
+  if (m_hEvent) SetEvent(m_hEvent.Get());
 }
 
 void CWatchDog::ResetCounter() {
   m_counter.store(0);
-  if (m_hEvent != nullptr) SetEvent(m_hEvent);
+  if (m_hEvent) SetEvent(m_hEvent.Get());
 }
 
 bool CWatchDog::Wakeup(const wchar_t* name, EmergencyProcFn proc) {
   CTraceScope trace(L"CWatchDog::Wakeup");
-  if (m_hThread != nullptr) return true;
+  if (m_worker.IsActive()) return true;
   std::wstring eventName = EventName(name);
   trace.Write(L"Event = %s\n", eventName.c_str());
-  // Without its event the thread still works, a second at a time.
-  m_hEvent = CreateEventW(nullptr, TRUE, FALSE, eventName.c_str());
-  if (m_hEvent == nullptr) trace.Write(L"Error : CreateEvent %lu\n", GetLastError());
+  // Without its event the thread still works, by time-out alone.
+  m_hEvent.Reset(CreateEventW(nullptr, TRUE, FALSE, eventName.c_str()));
+  if (!m_hEvent) trace.Write(L"Error : CreateEvent %lu\n", GetLastError());
   m_proc.store(proc);
-  m_running.store(1);
-  uintptr_t thread = _beginthreadex(nullptr, 0, &CWatchDog::ThreadMain, this, 0, nullptr);
-  if (thread == 0) {
+  if (!m_worker.Start([this](CWorkerRun& run) { WatchDogMain(run); })) {
     trace.Write(L"Error : thread not started\n");
-    m_running.store(0);
-    if (m_hEvent != nullptr) CloseHandle(m_hEvent);
-    m_hEvent = nullptr;
+    m_hEvent.Reset();
     m_proc.store(nullptr);
     return false;
   }
-  m_hThread = reinterpret_cast<HANDLE>(thread);
   return true;
 }
 
 void CWatchDog::Shutdown() {
-  if (m_hThread != nullptr) {
+  if (m_worker.ThreadCount() != 0) {
     CTraceScope trace(L"CWatchDog::Shutdown");
-    m_running.store(0);
-    if (m_hEvent != nullptr) SetEvent(m_hEvent);
-    WaitForSingleObject(m_hThread, INFINITE);
-    CloseHandle(m_hThread);
-    m_hThread = nullptr;
+    m_worker.Stop(INFINITE);
   }
-  if (m_hEvent != nullptr) CloseHandle(m_hEvent);
-  m_hEvent = nullptr;
-  m_running.store(0);
+  m_hEvent.Reset();
   m_period.store(kDefaultPeriodSecond);
-  m_sleepSeconds = 0;
   m_counter.store(0);
   m_proc.store(nullptr);
 }
 
-unsigned __stdcall CWatchDog::ThreadMain(void* self) {
-  static_cast<CWatchDog*>(self)->WatchDogMain();
-  return 0;
-}
-
-void CWatchDog::SleepPeriod(unsigned period) {
-  m_sleepSeconds = 0;
-  while (m_running.load() != 0 && m_sleepSeconds < period) {
-    Sleep(1000);
-    ++m_sleepSeconds;
+bool CWatchDog::WaitPeriod(CWorkerRun& run, unsigned period) {
+  const DWORD ms = period > (INFINITE - 1) / 1000 ? INFINITE - 1 : period * 1000;
+  if (!m_hEvent) return run.Wait(ms);
+  ResetEvent(m_hEvent.Get());
+  // A result between the look at the counter and the reset loses its
+  // signal, not its count: the period then ends by time-out and the
+  // changed counter still says a result came.
+  const HANDLE stop = run.StopEvent();
+  if (stop == nullptr) {
+    WaitForSingleObject(m_hEvent.Get(), ms);
+  } else {
+    const HANDLE handles[] = {stop, m_hEvent.Get()};
+    WaitForMultipleObjects(2, handles, FALSE, ms);
   }
+  return !run.IsStopRequested();
 }
 
-void CWatchDog::WatchDogMain() {
-  while (m_running.load() != 0) {
-    int counter = m_counter.load();
+void CWatchDog::WatchDogMain(CWorkerRun& run) {
+  while (!run.IsStopRequested()) {
+    const int counter = m_counter.load();
     // A period of 0 would turn the loop into a busy one.
-    unsigned period = m_period.load() == 0 ? 1 : m_period.load();
-    if (m_hEvent != nullptr) {
-      ResetEvent(m_hEvent);
-      // A result between the look at the counter and the reset loses its
-      // signal, not its count: the period then ends by time-out and the
-      // changed counter still says a result came.
-      DWORD ms = period > INFINITE / 1000 ? INFINITE - 1 : period * 1000;
-      WaitForSingleObject(m_hEvent, ms);
-    } else {
-      SleepPeriod(period);
-    }
-    if (m_running.load() == 0) break;
+    const unsigned period = m_period.load() == 0 ? 1 : m_period.load();
+    if (!WaitPeriod(run, period)) break;
     EmergencyProcFn proc = m_proc.load();
     if (m_counter.load() == counter && proc != nullptr) {
       CTraceScope trace(L"CWatchDog::WatchDogMain");

@@ -19,6 +19,9 @@
 #include <atomic>
 #include <string>
 
+#include "foundation/scopedwin.h"
+#include "foundation/workerthread.h"
+
 // Posted to the status window when the watchdog finds no status result in a
 // whole period; the window handles it as an emergency status update.
 constexpr UINT WM_WATCHDOG_EMERGENCY = WM_USER + 45;
@@ -52,25 +55,22 @@ class CWatchDog {
   // constructed state: no thread, counter 0, no procedure, period 180.
   void Shutdown();
 
-  bool IsRunning() const { return m_running.load() != 0; }
+  bool IsRunning() const { return m_worker.IsActive(); }
   // The event's name: "WatchDogPeriodEvent_" + name, backslashes turned into
   // forward slashes (a backslash would name a kernel object namespace).
   static std::wstring EventName(const wchar_t* name);
 
  private:
-  static unsigned __stdcall ThreadMain(void* self);
-  void WatchDogMain();
-  // Waits one period without an event, a second at a time, leaving early
-  // when the running flag clears.
-  void SleepPeriod(unsigned period);
+  void WatchDogMain(CWorkerRun& run);
+  // Waits one period or until a result signals the event; false when the
+  // watchdog is being shut down.
+  bool WaitPeriod(CWorkerRun& run, unsigned period);
 
-  std::atomic<int> m_running{0};
-  HANDLE m_hThread = nullptr;
-  HANDLE m_hEvent = nullptr;  // null when the named event could not be made
+  CScopedHandle m_hEvent;  // none when the named event could not be made
   std::atomic<unsigned> m_period{kDefaultPeriodSecond};
-  unsigned m_sleepSeconds = 0;
   std::atomic<int> m_counter{0};
   std::atomic<EmergencyProcFn> m_proc{nullptr};
+  CWorkerThread m_worker{L"CWatchDog"};
 };
 
 // The window that WatchDogPostEmergency posts to; the status window sets it

@@ -11,14 +11,16 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "foundation/scopedwin.h"
 #include "tests/comm_commands/test_util.h"
+#include "tests/support/log_lines.h"
+#include "tests/support/message_window.h"
 #include "tests/support/vprinter_fixture.h"
 
 namespace {
@@ -43,8 +45,7 @@ std::string LocalPrinter(std::string_view more = "") {
   return s;
 }
 
-// A message-only window on its own thread with a message loop: it records
-// every WM_QVSENDREV it is posted.
+// A window on its own thread that records every WM_QVSENDREV it is posted.
 class NotifyWindow {
  public:
   struct Note {
@@ -52,86 +53,31 @@ class NotifyWindow {
     LPARAM result;
   };
 
-  NotifyWindow() {
-    m_thread = std::thread([this] { Run(); });
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_ready; });
-  }
-  ~NotifyWindow() {
-    if (m_hwnd != nullptr) PostMessageW(m_hwnd, WM_CLOSE, 0, 0);
-    m_thread.join();
-  }
-  HWND Handle() const { return m_hwnd; }
-
+  NotifyWindow() : m_window(WM_QVSENDREV, WM_QVSENDREV) {}
+  HWND Handle() const { return m_window.Hwnd(); }
   // The notes so far, once there are at least `count` or the time is up.
-  std::vector<Note> WaitFor(size_t count, int ms = 15000) {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return m_notes.size() >= count; });
-    return m_notes;
+  std::vector<Note> WaitFor(size_t count, DWORD ms = stmtest::kEventLimitMs) {
+    m_window.WaitCount(count, ms);
+    return Notes();
+  }
+  // Every note posted before this call.
+  std::vector<Note> Flushed() {
+    EXPECT_TRUE(m_window.Flush());
+    return Notes();
   }
 
  private:
-  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<NotifyWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    switch (message) {
-      case WM_QVSENDREV: {
-        std::lock_guard<std::mutex> lock(self->m_mutex);
-        self->m_notes.push_back({wParam, lParam});
-        self->m_changed.notify_all();
-        return 0;
-      }
-      case WM_CLOSE:
-        DestroyWindow(hwnd);
-        return 0;
-      case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    }
-    return DefWindowProcW(hwnd, message, wParam, lParam);
+  std::vector<Note> Notes() const {
+    std::vector<Note> notes;
+    for (const stmtest::CWindowMessage& m : m_window.Recorded()) notes.push_back({m.wParam, m.lParam});
+    return notes;
   }
-
-  void Run() {
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = &NotifyWindow::Proc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"CmdChannelTestNotify";
-    RegisterClassW(&wc);  // a second registration fails harmlessly
-    HWND hwnd = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
-    if (hwnd != nullptr) SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      m_hwnd = hwnd;
-      m_ready = true;
-    }
-    m_changed.notify_all();
-    if (hwnd == nullptr) return;
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
-  }
-
-  std::thread m_thread;
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
-  bool m_ready = false;
-  HWND m_hwnd = nullptr;
-  std::vector<Note> m_notes;
+  stmtest::CMessageWindow m_window;
 };
 
-// Polls the file until it has at least `count` lines (or 15 s pass).
-std::vector<std::string> WaitForLines(const stmtest::ScopedEnvFile& file, size_t count) {
-  for (int i = 0; i < 300; ++i) {
-    std::vector<std::string> lines = file.Lines();
-    if (lines.size() >= count) return lines;
-    Sleep(50);
-  }
-  return file.Lines();
-}
-
-size_t CountContaining(const std::vector<std::string>& lines, const char* part) {
-  size_t n = 0;
-  for (const std::string& line : lines) n += line.find(part) != std::string::npos ? 1 : 0;
-  return n;
-}
+using stmtest::CountLines;
+using stmtest::WaitForLineCount;
+using stmtest::WaitForLines;
 
 std::string Text(const std::vector<BYTE>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
@@ -166,7 +112,9 @@ TEST_F(CmdChannel, RequestsWaitUntilACandidateOpensAndGoOutInQueueOrder) {
   ASSERT_TRUE(channel.AddSendRequest(prncmd::kInkReturn, sizeof(prncmd::kInkReturn)));
   ASSERT_TRUE(channel.AddSendRequest(prncmd::kStopReset, sizeof(prncmd::kStopReset)));
 
-  EXPECT_TRUE(window.WaitFor(1, 2500).empty());
+  // Two passes find no channel to open; nothing goes out meanwhile.
+  ASSERT_GE(WaitForLineCount(calls, {"QvGetAvailableChannel"}, 2), 2u);
+  EXPECT_TRUE(window.Flushed().empty());
   EXPECT_TRUE(journal.Lines().empty());
   EXPECT_EQ(2u, channel.PendingRequests());
 
@@ -225,9 +173,9 @@ TEST_F(CmdChannel, LocalPrinterTakesTheLocalCandidateAndRawCommands) {
   EXPECT_EQ(kLocal, channel.GetSelectedChannel());
   EXPECT_EQ(-1, channel.PrintServerType());
   const std::vector<std::string> log = calls.Lines();
-  EXPECT_EQ(0u, CountContaining(log, "QvGetDeviceID"));
-  EXPECT_EQ(1u, CountContaining(log, "QvOpenChannel 1 \"Local\" 0x10000005"));
-  EXPECT_EQ(0u, CountContaining(log, "QvOpenChannel 1 \"Local\" 0x4 "));
+  EXPECT_EQ(0u, CountLines(log, {"QvGetDeviceID"}));
+  EXPECT_EQ(1u, CountLines(log, {"QvOpenChannel 1 \"Local\" 0x10000005"}));
+  EXPECT_EQ(0u, CountLines(log, {"QvOpenChannel 1 \"Local\" 0x4 "}));
   channel.CloseChannel();
 }
 
@@ -330,42 +278,78 @@ TEST_F(CmdChannel, AnUnansweredCommandIsNotifiedWithResultZeroAndTheChannelGoesO
   EXPECT_EQ("rs:01:", Text(replies[1].reply));
   channel.EndBlockingThread(1);
   const std::vector<std::string> log = calls.Lines();
-  EXPECT_EQ(1u, CountContaining(log, "QvReceive 1 (1st) => -10"));
-  EXPECT_EQ(1u, CountContaining(log, "QvOpenChannel"));
+  EXPECT_EQ(1u, CountLines(log, {"QvReceive 1 (1st) => -10"}));
+  EXPECT_EQ(1u, CountLines(log, {"QvOpenChannel"}));
   channel.CloseChannel();
 }
 
-// Stopped while the printer holds its reply back: nothing is notified, both
-// queues are empty, and a later start does not send the request again.
+// Stopped while the library is inside the send or the receive of a request:
+// the stop without waiting returns at once, nothing is notified, both queues
+// are empty, the thread ends once the call returns, and a later start does
+// not send the request again.
 TEST_F(CmdChannel, StopDuringASendPostsNothingAndARestartDoesNotResend) {
-  stmtest::ScopedScenario scenario(LocalPrinter("ReplyDelay = 4000\n"));
+  for (const char* fault : {"Fault.QvSend = hang\n", "Fault.QvReceive.1st = hang\n"}) {
+    SCOPED_TRACE(fault);
+    journal.Clear();
+    calls.Clear();
+    stmtest::ScopedScenario scenario(LocalPrinter(fault));
+    NotifyWindow window;
+    CQvCmdChnl channel(qvapi::kNamePrinter, L"Local");
+    ASSERT_EQ(1, channel.StartBlockingThread(window.Handle(), kLocalOnly, sizeof(kLocalOnly)));
+    channel.AddSendRequest(prncmd::kInkReturn, sizeof(prncmd::kInkReturn));
+    ASSERT_EQ(1u, WaitForLineCount(calls, {"=> hang"}, 1));  // the library holds the request
+    channel.AddSendRequest(prncmd::kStopReset, sizeof(prncmd::kStopReset));
+
+    channel.EndBlockingThread(0);  // returns while the library still hangs
+    EXPECT_FALSE(channel.IsRunning());
+    EXPECT_EQ(0u, channel.PendingRequests());
+    EXPECT_EQ(0u, channel.PendingReplies());
+    scenario.Update(LocalPrinter());  // the call returns
+    channel.EndBlockingThread(1);     // and the thread ends without a notification
+    EXPECT_TRUE(window.Flushed().empty());
+    EXPECT_EQ(0u, channel.PendingReplies());
+    const int firstHandle = channel.GetChannelHandle();
+    channel.CloseChannel();
+
+    ASSERT_EQ(1, channel.StartBlockingThread(window.Handle(), nullptr, 0));  // the earlier candidates stay
+    channel.AddSendRequest(prncmd::kStopReset, sizeof(prncmd::kStopReset));
+    std::vector<NotifyWindow::Note> notes = window.WaitFor(1);
+    ASSERT_EQ(1u, notes.size());
+    EXPECT_EQ(6, notes[0].result);
+    EXPECT_NE(static_cast<WPARAM>(firstHandle), notes[0].handle) << "reopened";
+    // The first request went out once, before the stop, and never again.
+    EXPECT_EQ(journal.Lines(), (std::vector<std::string>{"10000005 " + kPeHex, "10000005 " + kRsHex}));
+    channel.EndBlockingThread(1);
+    channel.CloseChannel();
+  }
+}
+
+// The window's thread queues commands while the sender thread is held inside
+// the library's open: each command operation returns at once.
+TEST_F(CmdChannel, CommandOperationsNeverWaitForAHangingOpen) {
+  stmtest::ScopedScenario scenario(LocalPrinter("Fault.QvOpenChannel = hang\n"));
   NotifyWindow window;
   CQvCmdChnl channel(qvapi::kNamePrinter, L"Local");
+  channel.SetSnmpEnterprise(kE);
   ASSERT_EQ(1, channel.StartBlockingThread(window.Handle(), kLocalOnly, sizeof(kLocalOnly)));
-  channel.AddSendRequest(prncmd::kInkReturn, sizeof(prncmd::kInkReturn));
-  ASSERT_EQ(1u, WaitForLines(journal, 1).size());  // the send is under way
-  channel.AddSendRequest(prncmd::kStopReset, sizeof(prncmd::kStopReset));
+  ASSERT_EQ(1u, WaitForLineCount(calls, {"QvOpenChannel", "=> hang"}, 1));
 
-  channel.EndBlockingThread(1);
-  EXPECT_FALSE(channel.IsRunning());
-  EXPECT_EQ(0u, channel.PendingRequests());
-  EXPECT_EQ(0u, channel.PendingReplies());
-  EXPECT_TRUE(window.WaitFor(1, 1500).empty());
-  const int firstHandle = channel.GetChannelHandle();
-  channel.CloseChannel();  // as its users do, so the held-back reply goes with it
-
-  scenario.Update(LocalPrinter());
-  ASSERT_EQ(1, channel.StartBlockingThread(window.Handle(), nullptr, 0));  // the earlier candidates stay
-  Sleep(2000);
-  EXPECT_EQ(1u, journal.Lines().size());
-  EXPECT_TRUE(window.WaitFor(1, 0).empty());
-
-  channel.AddSendRequest(prncmd::kStopReset, sizeof(prncmd::kStopReset));
-  std::vector<NotifyWindow::Note> notes = window.WaitFor(1);
-  ASSERT_EQ(1u, notes.size());
-  EXPECT_EQ(6, notes[0].result);
-  EXPECT_NE(static_cast<WPARAM>(firstHandle), notes[0].handle) << "reopened";
-  EXPECT_EQ(journal.Lines(), (std::vector<std::string>{"10000005 " + kPeHex, "10000005 " + kRsHex}));
+  // On a thread of their own, so a fault shows as a failure, not a hang.
+  CScopedHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  std::atomic<int> queued{0};
+  std::thread caller([&] {
+    const uint8_t name[] = {'D', 'o', 'c'};
+    queued += channel.ResetPrinterRJ(7, 1, name, sizeof(name));
+    queued += channel.SendCartridgeInfoCommand(0);
+    queued += channel.SendCsicReplacementReset();
+    SetEvent(done.Get());
+  });
+  const bool returned = WaitForSingleObject(done.Get(), 5000) == WAIT_OBJECT_0;
+  scenario.Update(LocalPrinter());  // lets the open go on either way
+  caller.join();
+  EXPECT_TRUE(returned) << "a command operation waited for the library";
+  EXPECT_EQ(3, queued.load());
+  EXPECT_EQ(3u, window.WaitFor(3).size());
   channel.EndBlockingThread(1);
   channel.CloseChannel();
 }
@@ -378,9 +362,10 @@ struct CallbackLog {
   std::mutex mutex;
   std::vector<std::vector<LONG_PTR>> calls;  // user data, message, handle, result
   DWORD threadId = 0;
-  bool stopInside = false;
-  HANDLE called = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  ~CallbackLog() { CloseHandle(called); }
+  std::atomic<bool> stopInside{false};
+  std::atomic<bool> restartInside{false};
+  std::vector<DWORD> threads;  // the thread of each call
+  CScopedHandle called{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
 
   static void Callback(void* userData, UINT message, WPARAM handle, LPARAM result) {
     auto* self = static_cast<CallbackLog*>(userData);
@@ -389,9 +374,11 @@ struct CallbackLog {
       self->calls.push_back({reinterpret_cast<LONG_PTR>(userData), static_cast<LONG_PTR>(message),
                              static_cast<LONG_PTR>(handle), static_cast<LONG_PTR>(result)});
       self->threadId = GetCurrentThreadId();
+      self->threads.push_back(GetCurrentThreadId());
     }
     if (self->stopInside) self->channel->EndBlockingThread(0);
-    SetEvent(self->called);
+    if (self->restartInside) self->channel->StartBlockingThread(&CallbackLog::Callback, self);
+    SetEvent(self->called.Get());
   }
 };
 
@@ -405,7 +392,7 @@ TEST_F(CmdChannel, CallbackUsersHearResultsAndMayStopFromInside) {
   // Without candidates and with no channel open, nothing can be sent.
   ASSERT_EQ(1, channel.StartBlockingThread(&CallbackLog::Callback, &log));
   channel.AddSendRequest(prncmd::kInkReturn, sizeof(prncmd::kInkReturn));
-  EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(log.called, 1500));
+  EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(log.called.Get(), 1500));
   channel.EndBlockingThread(1);
   std::vector<BYTE> reply;
   EXPECT_EQ(qvcmd::kChannelNotOpen, channel.CommonQVSend(prncmd::kInkReturn, 5, reply));
@@ -421,9 +408,10 @@ TEST_F(CmdChannel, CallbackUsersHearResultsAndMayStopFromInside) {
   log.stopInside = true;
   ASSERT_EQ(1, channel.StartBlockingThread(&CallbackLog::Callback, &log));
   channel.AddSendRequest(prncmd::kStopReset, sizeof(prncmd::kStopReset));
-  ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(log.called, 15000));
-  channel.AddSendRequest(prncmd::kInkReturn, sizeof(prncmd::kInkReturn));  // after the stop: never sent
-  Sleep(1500);
+  ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(log.called.Get(), 15000));
+  // After the stop: never sent (the journal at the end shows it), the
+  // stopped thread makes no further pass and the next start drops it.
+  channel.AddSendRequest(prncmd::kInkReturn, sizeof(prncmd::kInkReturn));
   {
     std::lock_guard<std::mutex> lock(log.mutex);
     ASSERT_EQ(1u, log.calls.size());
@@ -442,7 +430,7 @@ TEST_F(CmdChannel, CallbackUsersHearResultsAndMayStopFromInside) {
   log.stopInside = false;
   ASSERT_EQ(1, channel.StartBlockingThread(&CallbackLog::Callback, &log));
   channel.AddSendRequest(prncmd::kStopReset, sizeof(prncmd::kStopReset));
-  EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(log.called, 15000));
+  EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(log.called.Get(), 15000));
   channel.EndBlockingThread(1);
   EXPECT_EQ(journal.Lines(),
             (std::vector<std::string>{"10000005 " + kPeHex, "10000005 " + kRsHex, "10000005 " + kRsHex}));
@@ -450,6 +438,42 @@ TEST_F(CmdChannel, CallbackUsersHearResultsAndMayStopFromInside) {
   channel.CloseChannel();
   std::vector<BYTE> none;
   EXPECT_EQ(qvcmd::kChannelNotOpen, channel.CommonQVSend(prncmd::kInkReturn, 5, none));
+}
+
+// A callback that stops the thread and starts it again, as a cartridge check
+// does between its requests: each request goes out once, from one thread at
+// a time, and every call comes from a new thread.
+TEST_F(CmdChannel, ARestartFromInsideTheCallbackSendsEachRequestOnce) {
+  stmtest::ScopedScenario scenario(LocalPrinter());
+  NotifyWindow window;
+  CQvCmdChnl channel(qvapi::kNamePrinter, L"Local");
+  // A window user's candidates open the channel for the callback user.
+  ASSERT_EQ(1, channel.StartBlockingThread(window.Handle(), kLocalOnly, sizeof(kLocalOnly)));
+  channel.AddSendRequest(prncmd::kInkReturn, sizeof(prncmd::kInkReturn));
+  ASSERT_EQ(1u, window.WaitFor(1).size());
+  channel.EndBlockingThread(1);
+  journal.Clear();
+
+  CallbackLog log;
+  log.channel = &channel;
+  log.stopInside = true;
+  log.restartInside = true;
+  ASSERT_EQ(1, channel.StartBlockingThread(&CallbackLog::Callback, &log));
+  for (int i = 0; i < 3; ++i) {
+    channel.AddSendRequest(prncmd::kStopReset, sizeof(prncmd::kStopReset));
+    ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(log.called.Get(), stmtest::kEventLimitMs));
+  }
+  log.restartInside = false;
+  channel.AddSendRequest(prncmd::kStopReset, sizeof(prncmd::kStopReset));
+  ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(log.called.Get(), stmtest::kEventLimitMs));
+  channel.EndBlockingThread(1);
+
+  EXPECT_EQ(journal.Lines(), std::vector<std::string>(4, "10000005 " + kRsHex)) << "each request sent once";
+  std::lock_guard<std::mutex> lock(log.mutex);
+  ASSERT_EQ(4u, log.threads.size());
+  for (size_t i = 1; i < log.threads.size(); ++i)
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(log.threads[j], log.threads[i]) << j << " and " << i;
+  channel.CloseChannel();
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 // answers rewritten between polls, hangs and raised exceptions.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <sddl.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,18 +19,52 @@
 #include "foundation/drvfiles.h"
 #include "foundation/monitorkey.h"
 #include "foundation/settings.h"
-#include "result_sink.h"
+#include "foundation/scopedwin.h"
+#include "tests/support/message_window.h"
+#include "tests/support/trace_log.h"
+#include "tests/support/log_lines.h"
 #include "tests/support/test_driver.h"
 #include "tests/support/vprinter_fixture.h"
 
 namespace {
 
-using stattest::CResultSink;
-using stattest::Result;
+// The status results as the window saw them.
+struct Result {
+  UINT message;
+  int result;
+  LPARAM lParam;
+  DWORD threadId;
+};
 
-// Long enough for any single step under a loaded Wine; tests wait for
-// results, never for a fixed time, except to show that nothing more comes.
-constexpr DWORD kLimitMs = 15000;
+Result AsResult(const stmtest::CWindowMessage& m) {
+  return {m.message, static_cast<int>(static_cast<INT_PTR>(m.wParam)), m.lParam, m.threadId};
+}
+
+// A window on its own thread that records the results a status thread posts.
+class CResultSink {
+ public:
+  CResultSink() : m_window(WM_RESULT_QVDEVICEID, WM_RESULT_QVSTATUS) {}
+  HWND Hwnd() const { return m_window.Hwnd(); }
+  DWORD WindowThreadId() const { return m_window.ThreadId(); }
+  std::vector<Result> Results() const { return Convert(m_window.Recorded()); }
+  bool WaitFor(const std::function<bool(const std::vector<Result>&)>& done,
+               DWORD limitMs = stmtest::kEventLimitMs) const {
+    return m_window.WaitFor([&](const stmtest::CMessageWindow::Messages& m) { return done(Convert(m)); }, limitMs);
+  }
+  bool WaitCount(size_t count, DWORD limitMs = stmtest::kEventLimitMs) const { return m_window.WaitCount(count, limitMs); }
+  bool Flush() { return m_window.Flush(); }
+  stmtest::CMessageWindow& Window() { return m_window; }
+
+ private:
+  static std::vector<Result> Convert(const stmtest::CMessageWindow::Messages& messages) {
+    std::vector<Result> results;
+    for (const auto& m : messages) results.push_back(AsResult(m));
+    return results;
+  }
+  stmtest::CMessageWindow m_window;
+};
+
+constexpr DWORD kLimitMs = stmtest::kEventLimitMs;
 
 const BYTE kReplyA[] = {0x40, 0x42, 0x44, 0x43, 0x01, 0x02};
 const BYTE kReplyB[] = {0x40, 0x42, 0x44, 0x43, 0x07};
@@ -53,11 +90,7 @@ size_t CountOf(const std::vector<Result>& results, UINT message) {
   return n;
 }
 
-size_t CountLines(const std::vector<std::string>& lines, const char* part) {
-  size_t n = 0;
-  for (const std::string& line : lines) n += line.find(part) != std::string::npos ? 1 : 0;
-  return n;
-}
+using stmtest::CountLines;
 
 std::wstring EntryPath() {
   wchar_t path[kMaxText] = {};
@@ -213,8 +246,7 @@ TEST_F(StatusThreadTest, OneReadPostsTheOutcomeAndStops) {
       ASSERT_TRUE(status.IsEnabled());
       ASSERT_TRUE(status.StartStatusThread(sink.Hwnd(), nullptr, nullptr));
       ASSERT_TRUE(sink.WaitCount(1, kLimitMs));
-      // The one-read thread stops by itself.
-      for (int i = 0; i < 200 && status.IsRunning(); ++i) Sleep(10);
+      // The one-read thread is done before its result is out.
       EXPECT_FALSE(status.IsRunning());
       std::vector<Result> results = sink.Results();
       ASSERT_EQ(1u, results.size());
@@ -234,14 +266,13 @@ TEST_F(StatusThreadTest, OneReadPostsTheOutcomeAndStops) {
 
 struct CallbackLog {
   std::vector<Result> calls;
-  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  ~CallbackLog() { CloseHandle(done); }
+  CScopedHandle done{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
 };
 
 void CALLBACK RecordCallback(LPVOID userData, UINT message, WPARAM result, LPARAM reserved) {
   auto* log = static_cast<CallbackLog*>(userData);
   log->calls.push_back({message, static_cast<int>(static_cast<INT_PTR>(result)), reserved, GetCurrentThreadId()});
-  SetEvent(log->done);
+  SetEvent(log->done.Get());
 }
 
 TEST_F(StatusThreadTest, WithoutAWindowTheCallbackGetsUserDataAndResult) {
@@ -249,7 +280,7 @@ TEST_F(StatusThreadTest, WithoutAWindowTheCallbackGetsUserDataAndResult) {
   CallbackLog log;
   CQvStatChannel status(qvapi::kNamePrinter, PrinterName().c_str());
   ASSERT_TRUE(status.StartStatusThread(nullptr, &RecordCallback, &log));
-  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(log.done, kLimitMs));
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(log.done.Get(), kLimitMs));
   status.EndStatusThread(TRUE);
   ASSERT_EQ(1u, log.calls.size());
   EXPECT_EQ(WM_RESULT_QVSTATUS, log.calls[0].message);
@@ -259,15 +290,37 @@ TEST_F(StatusThreadTest, WithoutAWindowTheCallbackGetsUserDataAndResult) {
   EXPECT_EQ(Bytes(kReplyB, sizeof(kReplyB)), status.GetReply());
 }
 
+// A callback that ends its own thread, and may start it again at once.
 struct EndingCallback {
-  CDetailQvStatus* status = nullptr;
-  std::atomic<int> calls{0};
+  CQvStatChannel* status = nullptr;
+  std::atomic<bool> restart{false};
+  std::mutex lock;
+  std::vector<DWORD> threads;  // the thread of each call
+  std::vector<BOOL> restarted;
+  CScopedHandle called{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+
+  size_t Calls() {
+    std::lock_guard<std::mutex> hold(lock);
+    return threads.size();
+  }
+  bool WaitCalls(size_t count) {
+    for (;;) {
+      if (Calls() >= count) return true;
+      if (WaitForSingleObject(called.Get(), kLimitMs) != WAIT_OBJECT_0) return Calls() >= count;
+    }
+  }
 };
 
 void CALLBACK EndFromCallback(LPVOID userData, UINT, WPARAM, LPARAM) {
   auto* ending = static_cast<EndingCallback*>(userData);
-  ++ending->calls;
   ending->status->EndStatusThread(TRUE);  // on the status thread itself
+  const BOOL restarted = ending->restart ? ending->status->StartStatusThread(nullptr, &EndFromCallback, ending) : FALSE;
+  {
+    std::lock_guard<std::mutex> hold(ending->lock);
+    ending->threads.push_back(GetCurrentThreadId());
+    ending->restarted.push_back(restarted);
+  }
+  SetEvent(ending->called.Get());
 }
 
 TEST_F(StatusThreadTest, ACallbackMayEndItsOwnThread) {
@@ -276,12 +329,63 @@ TEST_F(StatusThreadTest, ACallbackMayEndItsOwnThread) {
   EndingCallback ending;
   ending.status = status.get();
   ASSERT_TRUE(status->StartStatusThread(nullptr, &EndFromCallback, &ending));
-  for (int i = 0; i < 1500 && ending.calls.load() == 0; ++i) Sleep(10);
-  EXPECT_EQ(1, ending.calls.load());
+  ASSERT_TRUE(ending.WaitCalls(1));
   EXPECT_FALSE(status->IsRunning());
   status->EndStatusThread(TRUE);  // the owner waits for the thread's end
-  Sleep(1500);
-  EXPECT_EQ(1, ending.calls.load()) << "no cycle after the end";
+  EXPECT_EQ(1u, ending.Calls()) << "no cycle after the end";
+}
+
+// Ended and started again from its own callback, the polling thread goes on
+// as one thread: every later call comes from the one new thread, and the old
+// one does no further cycle beside it.
+TEST_F(StatusThreadTest, APollingThreadRestartedFromItsCallbackRunsAlone) {
+  stmtest::ScopedScenario scenario(Section(std::string(kLocal) + kStatusA));
+  auto status = MakeDetail();
+  EndingCallback ending;
+  ending.status = status.get();
+  ending.restart = true;
+  ASSERT_TRUE(status->StartStatusThread(nullptr, &EndFromCallback, &ending));
+  ASSERT_TRUE(ending.WaitCalls(5));
+  ending.restart = false;
+  status->EndStatusThread(TRUE);
+  std::lock_guard<std::mutex> hold(ending.lock);
+  for (size_t i = 0; i < ending.restarted.size(); ++i) EXPECT_TRUE(ending.restarted[i]) << i;
+  // Each restart is a new run; a thread never calls back twice, so no old
+  // thread kept cycling beside a new one.
+  for (size_t i = 1; i < ending.threads.size(); ++i)
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(ending.threads[j], ending.threads[i]) << j << " and " << i;
+}
+
+// The one-read thread's result handler reads again at once: the thread is
+// done before its result is out, so the new start is never refused.
+TEST_F(StatusThreadTest, AOneReadThreadCanBeStartedAgainFromItsResultHandler) {
+  stmtest::ScopedScenario scenario(Section(std::string(kLocal) + kStatusA));
+  {
+    EndingCallback again;  // the callback form: on the status thread itself
+    CQvStatChannel status(qvapi::kNamePrinter, PrinterName().c_str());
+    again.status = &status;
+    again.restart = true;
+    ASSERT_TRUE(status.StartStatusThread(nullptr, &EndFromCallback, &again));
+    ASSERT_TRUE(again.WaitCalls(3));
+    again.restart = false;
+    status.EndStatusThread(TRUE);  // a restart under way meanwhile is stopped as well
+    std::lock_guard<std::mutex> hold(again.lock);
+    for (size_t i = 0; i < again.restarted.size(); ++i) EXPECT_TRUE(again.restarted[i]) << i;
+  }
+  {
+    CResultSink sink;  // the window form: on the window's thread
+    CQvStatChannel status(qvapi::kNamePrinter, PrinterName().c_str());
+    std::atomic<int> refused{0};
+    sink.Window().SetHandler([&](const stmtest::CWindowMessage&) {
+      if (!status.StartStatusThread(sink.Hwnd(), nullptr, nullptr)) ++refused;
+    });
+    ASSERT_TRUE(status.StartStatusThread(sink.Hwnd(), nullptr, nullptr));
+    ASSERT_TRUE(sink.WaitCount(3));
+    sink.Window().SetHandler(nullptr);
+    ASSERT_TRUE(sink.Flush());  // no handler is still starting a read
+    status.EndStatusThread(TRUE);
+    EXPECT_EQ(0, refused.load());
+  }
 }
 
 TEST_F(StatusThreadTest, SecondStartWhileRunningIsRefusedAndARestartWorks) {
@@ -319,12 +423,13 @@ TEST_F(StatusThreadTest, PollsStoreEachReplyAndFollowThePrinter) {
   EXPECT_EQ(Bytes(kReplyB, sizeof(kReplyB)), StoredStatus());
 
   status->EndStatusThread(TRUE);
+  ASSERT_TRUE(sink.Flush());  // whatever was posted before the end has arrived
   const size_t posted = sink.Results().size();
   for (const Result& r : sink.Results()) {
     EXPECT_EQ(WM_RESULT_QVSTATUS, r.message);
     EXPECT_EQ(1, r.result);
   }
-  Sleep(1500);
+  ASSERT_TRUE(sink.Flush());
   EXPECT_EQ(posted, sink.Results().size()) << "nothing after EndStatusThread";
   status->SetLocalInterval(5);
   EXPECT_EQ(5, status->NextInterval()) << "a local channel polls at the local period";
@@ -370,9 +475,9 @@ TEST_F(StatusThreadTest, WrongModelIsReportedEveryCycleAndTheStatusNeverRead) {
       EXPECT_EQ(c.result, r.result);
     }
     const auto lines = calls.Lines();
-    EXPECT_GE(CountLines(lines, "QvGetDeviceID"), 1u);
-    EXPECT_EQ(0u, CountLines(lines, "QvGetStatus"));
-    EXPECT_EQ(0u, CountLines(lines, "QvOpenChannel"));
+    EXPECT_GE(CountLines(lines, {"QvGetDeviceID"}), 1u);
+    EXPECT_EQ(0u, CountLines(lines, {"QvGetStatus"}));
+    EXPECT_EQ(0u, CountLines(lines, {"QvOpenChannel"}));
     EXPECT_TRUE(StoredStatus().empty());
   }
 }
@@ -417,11 +522,13 @@ TEST_F(StatusThreadTest, LibraryFailuresBecomeResultsAndTheNextCycleRecovers) {
 }
 
 TEST_F(StatusThreadTest, HangingReadIsReportedOnceReleased) {
+  stmtest::ScopedCallLog calls;
   stmtest::ScopedScenario scenario(Section(std::string(kLocal) + kStatusA + "Fault.QvGetStatus.1st = hang\n"));
   CResultSink sink;
   auto status = MakeDetail();
   ASSERT_TRUE(status->StartStatusThread(sink.Hwnd(), nullptr, nullptr));
-  Sleep(2000);
+  ASSERT_EQ(1u, stmtest::WaitForLineCount(calls, {"=> hang"}, 1));
+  ASSERT_TRUE(sink.Flush());
   EXPECT_TRUE(sink.Results().empty()) << "nothing while the library hangs";
   scenario.Update(Section(std::string(kLocal) + kStatusA));
   ASSERT_TRUE(sink.WaitCount(1, kLimitMs));
@@ -463,15 +570,12 @@ TEST_F(StatusThreadTest, NoStatusChannelIsReportedEachCycle) {
 // The driver's named section, as the printing driver makes it.
 class CPrintingSection {
  public:
-  explicit CPrintingSection(const wchar_t* name)
-      : m_section(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name)) {}
-  ~CPrintingSection() {
-    if (m_section != nullptr) CloseHandle(m_section);
-  }
-  bool Ok() const { return m_section != nullptr; }
+  explicit CPrintingSection(const wchar_t* name, SECURITY_ATTRIBUTES* security = nullptr)
+      : m_section(CreateFileMappingW(INVALID_HANDLE_VALUE, security, PAGE_READWRITE, 0, 4096, name)) {}
+  bool Ok() const { return m_section.IsValid(); }
 
  private:
-  HANDLE m_section;
+  CScopedHandle m_section;
 };
 
 // A printer whose model the thread would refuse: while the driver prints, its
@@ -489,6 +593,7 @@ std::wstring StoreDriversReply() {
 
 TEST_F(StatusThreadTest, WhilePrintingTheDriversReplyIsTakenOnceAndThePrinterLeftAlone) {
   stmtest::ScopedCallLog calls;
+  stmtest::ScopedTraceLog trace;
   stmtest::ScopedScenario scenario(Section(kOtherModel));
   const std::wstring entry = StoreDriversReply();
   ASSERT_FALSE(entry.empty());
@@ -507,8 +612,10 @@ TEST_F(StatusThreadTest, WhilePrintingTheDriversReplyIsTakenOnceAndThePrinterLef
   EXPECT_TRUE(status->IsPrinting());
   EXPECT_EQ(1, status->NextInterval());
 
-  // The next seconds, with ComStatus 2, post nothing.
-  Sleep(2500);
+  // The next cycles, with ComStatus 2, post nothing. (The status thread is
+  // the only writer of the trace log meanwhile, so no line of it is lost.)
+  ASSERT_EQ(2u, stmtest::WaitForLineCount([&] { return stmtest::SplitLines(trace.Text()); }, {"ComStatus 2 : 0"}, 2));
+  ASSERT_TRUE(sink.Flush());
   EXPECT_EQ(1u, sink.Results().size());
 
   // The driver reports a communication state: it reaches the window.
@@ -528,8 +635,8 @@ TEST_F(StatusThreadTest, WhilePrintingTheDriversReplyIsTakenOnceAndThePrinterLef
   EXPECT_EQ(-1, sink.Results().back().result);
 
   const auto lines = calls.Lines();
-  EXPECT_EQ(0u, CountLines(lines, "QvGetStatus")) << "the printer is left to the driver";
-  EXPECT_EQ(0u, CountLines(lines, "QvGetDeviceID"));
+  EXPECT_EQ(0u, CountLines(lines, {"QvGetStatus"})) << "the printer is left to the driver";
+  EXPECT_EQ(0u, CountLines(lines, {"QvGetDeviceID"}));
 }
 
 TEST_F(StatusThreadTest, AfterPrintingThePrinterIsPolledAgainWithoutANewModelCheck) {
@@ -549,7 +656,26 @@ TEST_F(StatusThreadTest, AfterPrintingThePrinterIsPolledAgainWithoutANewModelChe
   status->EndStatusThread(TRUE);
   EXPECT_FALSE(status->IsPrinting());
   for (const Result& r : sink.Results()) EXPECT_EQ(WM_RESULT_QVSTATUS, r.message);
-  EXPECT_EQ(0u, CountLines(calls.Lines(), "QvGetDeviceID")) << "confirmed by the driver's reply";
+  EXPECT_EQ(0u, CountLines(calls.Lines(), {"QvGetDeviceID"})) << "confirmed by the driver's reply";
+}
+
+// The driver may run under another account: a section this user may not
+// read still says that it prints.
+TEST_F(StatusThreadTest, APrintingSectionThatDeniesReadingStillCountsAsPrinting) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:", SDDL_REVISION_1, &descriptor, nullptr));
+  SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), descriptor, FALSE};
+  CPrintingSection section(L"V_STMS_StThreads Locked", &security);
+  LocalFree(descriptor);
+  ASSERT_TRUE(section.Ok());
+  CScopedHandle mine(OpenFileMappingW(FILE_MAP_READ, FALSE, L"V_STMS_StThreads Locked"));
+  ASSERT_FALSE(mine) << "the section should deny reading";
+  ASSERT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), GetLastError());
+
+  auto status = MakeDetail(L"StThreads Locked");
+  EXPECT_TRUE(status->IsPrintingSectionPresent());
+  auto other = MakeDetail(L"StThreads Nobody");
+  EXPECT_FALSE(other->IsPrintingSectionPresent());
 }
 
 TEST_F(StatusThreadTest, InitializeRefusesNamesThatDoNotFit) {

@@ -1,0 +1,54 @@
+#include "log_lines.h"
+
+namespace stmtest {
+
+std::vector<std::string> LinesWith(const std::vector<std::string>& lines, LineParts parts) {
+  std::vector<std::string> found;
+  for (const std::string& line : lines) {
+    bool all = true;
+    for (std::string_view part : parts) all = all && line.find(part) != std::string::npos;
+    if (all) found.push_back(line);
+  }
+  return found;
+}
+
+size_t CountLines(const std::vector<std::string>& lines, LineParts parts) { return LinesWith(lines, parts).size(); }
+
+size_t WaitForLineCount(const std::function<std::vector<std::string>()>& read, LineParts parts, size_t count,
+                        DWORD limitMs) {
+  const ULONGLONG start = GetTickCount64();
+  for (;;) {
+    const size_t found = CountLines(read(), parts);
+    if (found >= count || GetTickCount64() - start >= limitMs) return found;
+    Sleep(20);
+  }
+}
+
+size_t WaitForLineCount(const ScopedEnvFile& file, LineParts parts, size_t count, DWORD limitMs) {
+  return WaitForLineCount([&] { return file.Lines(); }, parts, count, limitMs);
+}
+
+std::vector<std::string> WaitForLines(const ScopedEnvFile& file, size_t count, DWORD limitMs) {
+  const ULONGLONG start = GetTickCount64();
+  for (;;) {
+    std::vector<std::string> lines = file.Lines();
+    if (lines.size() >= count || GetTickCount64() - start >= limitMs) return lines;
+    Sleep(20);
+  }
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace stmtest
