@@ -58,29 +58,36 @@ void CWatchDog::Shutdown() {
   m_proc.store(nullptr);
 }
 
-bool CWatchDog::WaitPeriod(CWorkerRun& run, unsigned period) {
+CWatchDog::PeriodEnd CWatchDog::WaitPeriod(CWorkerRun& run, unsigned period) {
   const DWORD ms = period > (INFINITE - 1) / 1000 ? INFINITE - 1 : period * 1000;
-  if (!m_hEvent) return run.Wait(ms);
+  if (!m_hEvent) return run.Wait(ms) ? PeriodEnd::kElapsed : PeriodEnd::kStopped;
   ResetEvent(m_hEvent.Get());
-  // A result between the look at the counter and the reset loses its
-  // signal, not its count: the period then ends by time-out and the
-  // changed counter still says a result came.
   const HANDLE stop = run.StopEvent();
+  DWORD woken = WAIT_TIMEOUT;
   if (stop == nullptr) {
-    WaitForSingleObject(m_hEvent.Get(), ms);
+    woken = WaitForSingleObject(m_hEvent.Get(), ms) == WAIT_OBJECT_0 ? WAIT_OBJECT_0 + 1 : WAIT_TIMEOUT;
   } else {
     const HANDLE handles[] = {stop, m_hEvent.Get()};
-    WaitForMultipleObjects(2, handles, FALSE, ms);
+    woken = WaitForMultipleObjects(2, handles, FALSE, ms);
   }
-  return !run.IsStopRequested();
+  if (run.IsStopRequested()) return PeriodEnd::kStopped;
+  return woken == WAIT_OBJECT_0 + 1 ? PeriodEnd::kSignalled : PeriodEnd::kElapsed;
 }
 
 void CWatchDog::WatchDogMain(CWorkerRun& run) {
-  while (!run.IsStopRequested()) {
+  for (;;) {
     const int counter = m_counter.load();
     // A period of 0 would turn the loop into a busy one.
     const unsigned period = m_period.load() == 0 ? 1 : m_period.load();
-    if (!WaitPeriod(run, period)) break;
+    const PeriodEnd end = WaitPeriod(run, period);
+    if (end == PeriodEnd::kStopped) break;
+    // A result signalled: a new period starts. Only a whole period without
+    // a signal counts, and then only when the counter did not move either
+    // (a result between the look at the counter and the reset of the event
+    // loses its signal, not its count). Judging a signalled wake by the
+    // counter would raise a false alarm when the result's count was taken
+    // before the look and its signal came after the reset.
+    if (end == PeriodEnd::kSignalled) continue;
     EmergencyProcFn proc = m_proc.load();
     if (m_counter.load() == counter && proc != nullptr) {
       CTraceScope trace(L"CWatchDog::WatchDogMain");

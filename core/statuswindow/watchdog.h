@@ -61,10 +61,12 @@ class CWatchDog {
   static std::wstring EventName(const wchar_t* name);
 
  private:
+  enum class PeriodEnd { kElapsed, kSignalled, kStopped };
+
   void WatchDogMain(CWorkerRun& run);
-  // Waits one period or until a result signals the event; false when the
-  // watchdog is being shut down.
-  bool WaitPeriod(CWorkerRun& run, unsigned period);
+  // Waits one period, or until a result signals the event or the watchdog
+  // is being shut down.
+  PeriodEnd WaitPeriod(CWorkerRun& run, unsigned period);
 
   CScopedHandle m_hEvent;  // none when the named event could not be made
   std::atomic<unsigned> m_period{kDefaultPeriodSecond};

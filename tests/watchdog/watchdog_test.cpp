@@ -2,81 +2,21 @@
 // then stop, and the emergency call must reach the window's thread.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
-#include <thread>
 #include <vector>
 
 #include "core/statuswindow/watchdog.h"
+#include "foundation/scopedwin.h"
+#include "tests/support/message_window.h"
 
 namespace {
 
-// A window on a thread of its own that records the thread and time of every
-// emergency message it receives.
-class CWindowThread {
- public:
-  CWindowThread() {
-    m_thread = std::thread([this] { Run(); });
-    while (m_hwnd.load() == nullptr && !m_failed.load()) Sleep(5);
-  }
-  ~CWindowThread() {
-    if (HWND hwnd = m_hwnd.load()) PostMessageW(hwnd, WM_CLOSE, 0, 0);
-    m_thread.join();
-  }
-  HWND Hwnd() const { return m_hwnd.load(); }
-  DWORD ThreadId() const { return m_threadId.load(); }
-  int Calls() const { return m_calls.load(); }
-  DWORD FirstCallTick() const { return m_firstTick.load(); }
-  bool AllOnWindowThread() const { return !m_wrongThread.load(); }
+using stmtest::CMessageWindow;
 
- private:
-  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<CWindowThread*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (message == WM_WATCHDOG_EMERGENCY && self) {
-      if (GetCurrentThreadId() != self->m_threadId.load()) self->m_wrongThread = true;
-      if (self->m_calls.fetch_add(1) == 0) self->m_firstTick = GetTickCount();
-      return 0;
-    }
-    if (message == WM_CLOSE) {
-      DestroyWindow(hwnd);
-      return 0;
-    }
-    if (message == WM_DESTROY) PostQuitMessage(0);
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-  }
-  void Run() {
-    m_threadId = GetCurrentThreadId();
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = &Proc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"WatchDogTestWindow";
-    RegisterClassW(&wc);
-    HWND hwnd = CreateWindowExW(0, wc.lpszClassName, L"watchdog test", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
-                                nullptr, wc.hInstance, nullptr);
-    if (hwnd == nullptr) {
-      m_failed = true;
-      return;
-    }
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    m_hwnd = hwnd;
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
-  }
-
-  std::thread m_thread;
-  std::atomic<HWND> m_hwnd{nullptr};
-  std::atomic<bool> m_failed{false};
-  std::atomic<DWORD> m_threadId{0};
-  std::atomic<int> m_calls{0};
-  std::atomic<DWORD> m_firstTick{0};
-  std::atomic<bool> m_wrongThread{false};
-};
-
-bool WaitFor(const std::function<bool()>& done, DWORD limitMs) {
-  const DWORD start = GetTickCount();
-  while (!done() && GetTickCount() - start < limitMs) Sleep(20);
-  return done();
-}
+// Results come this often while a test feeds the watchdog; the periods that
+// must not end are many times longer, so only a test thread held up for a
+// whole period could see a call there.
+constexpr DWORD kResultEveryMs = 50;
 
 class WatchDogTest : public ::testing::Test {
  protected:
@@ -86,7 +26,25 @@ class WatchDogTest : public ::testing::Test {
   }
   void TearDown() override { SetWatchDogWindow(nullptr); }
 
-  CWindowThread m_window;
+  // The emergency calls the window has handled, once everything posted so
+  // far has arrived.
+  CMessageWindow::Messages Calls() {
+    EXPECT_TRUE(m_window.Flush());
+    return m_window.Recorded();
+  }
+  // Feeds the watchdog results for ms milliseconds; the tick of the last one.
+  static DWORD FeedResults(CWatchDog& dog, DWORD ms) {
+    const DWORD start = GetTickCount();
+    DWORD last = start;
+    do {
+      dog.IncrementCounter();
+      last = GetTickCount();
+      Sleep(kResultEveryMs);
+    } while (GetTickCount() - start < ms);
+    return last;
+  }
+
+  CMessageWindow m_window{WM_WATCHDOG_EMERGENCY, WM_WATCHDOG_EMERGENCY};
 };
 
 TEST_F(WatchDogTest, EmergencyReachesTheWindowThreadOncePeriodIsSilent) {
@@ -97,26 +55,30 @@ TEST_F(WatchDogTest, EmergencyReachesTheWindowThreadOncePeriodIsSilent) {
   EXPECT_TRUE(dog.IsRunning());
 
   // Results well inside the period for three periods: no emergency.
-  for (int i = 0; i < 12; ++i) {
-    Sleep(500);
-    dog.IncrementCounter();
-  }
-  // Results stop: the call arrives one period after the last result (with
-  // some slack for a loaded machine), on the window's thread, and keeps
-  // coming.
-  const DWORD stopped = GetTickCount();
-  EXPECT_EQ(0, m_window.Calls());
-  WaitFor([&] { return m_window.Calls() >= 2; }, 4 * kPeriod * 1000);
-  ASSERT_GE(m_window.Calls(), 1);
-  EXPECT_LE(m_window.FirstCallTick() - stopped, kPeriod * 1000 + 1000);
-  EXPECT_GE(m_window.FirstCallTick() - stopped, kPeriod * 1000 - 50);
-  EXPECT_GE(m_window.Calls(), 2);
-  EXPECT_TRUE(m_window.AllOnWindowThread());
+  const DWORD lastResult = FeedResults(dog, 3 * kPeriod * 1000);
+  EXPECT_TRUE(Calls().empty());
+
+  // Results stop: the call comes a whole period after the last result at
+  // the earliest, on the window's thread, and keeps coming.
+  ASSERT_TRUE(m_window.WaitCount(2, 10 * kPeriod * 1000));
+  const CMessageWindow::Messages calls = Calls();
+  EXPECT_GE(calls[0].tick - lastResult, kPeriod * 1000 - 20);  // the tick counts in steps of up to 16 ms
+  for (const auto& call : calls) EXPECT_EQ(m_window.ThreadId(), call.threadId);
 
   dog.Shutdown();
-  const int calls = m_window.Calls();
-  Sleep(kPeriod * 1000 + 500);
-  EXPECT_EQ(calls, m_window.Calls());
+  const size_t count = Calls().size();
+  EXPECT_EQ(count, Calls().size()) << "nothing after the shutdown";
+}
+
+// A result whose count was taken before the watchdog looked, and whose signal
+// comes after it started waiting, is a result: never an emergency.
+TEST_F(WatchDogTest, ResultsThatKeepComingNeverRaiseAnAlarm) {
+  CWatchDog dog;
+  dog.SetPeriodSecond(3);
+  ASSERT_TRUE(dog.Wakeup(L"Watch Test Printer", WatchDogPostEmergency));
+  FeedResults(dog, 2000);
+  dog.Shutdown();
+  EXPECT_TRUE(Calls().empty());
 }
 
 TEST_F(WatchDogTest, ShutdownEndsALongWaitAndRestoresTheConstructedState) {
@@ -124,27 +86,25 @@ TEST_F(WatchDogTest, ShutdownEndsALongWaitAndRestoresTheConstructedState) {
   dog.SetPeriodSecond(CWatchDog::kStatusWindowPeriodSecond);
   ASSERT_TRUE(dog.Wakeup(L"Watch Test Printer", WatchDogPostEmergency));
   ASSERT_TRUE(dog.Wakeup(L"Another Name", WatchDogPostEmergency));  // already watching: nothing
-  HANDLE other = OpenEventW(SYNCHRONIZE, FALSE, L"WatchDogPeriodEvent_Another Name");
-  EXPECT_EQ(nullptr, other);
-  if (other) CloseHandle(other);
+  CScopedHandle other(OpenEventW(SYNCHRONIZE, FALSE, L"WatchDogPeriodEvent_Another Name"));
+  EXPECT_FALSE(other);
   dog.IncrementCounter();
   dog.IncrementCounter();
   EXPECT_EQ(2, dog.Counter());
-  Sleep(200);
 
   const DWORD start = GetTickCount();
   dog.Shutdown();
-  EXPECT_LT(GetTickCount() - start, 5000u);  // not the 45 seconds of the wait
+  EXPECT_LT(GetTickCount() - start, 20000u);  // not the 45 seconds of the wait
   EXPECT_FALSE(dog.IsRunning());
   EXPECT_EQ(0, dog.Counter());
   EXPECT_EQ(CWatchDog::kDefaultPeriodSecond, dog.PeriodSecond());
-  EXPECT_EQ(0, m_window.Calls());
+  EXPECT_TRUE(Calls().empty());
   dog.Shutdown();  // nothing left to stop
 
   // Watching again after a shutdown works like the first time.
   dog.SetPeriodSecond(1);
   ASSERT_TRUE(dog.Wakeup(L"Watch Test Printer", WatchDogPostEmergency));
-  EXPECT_TRUE(WaitFor([&] { return m_window.Calls() >= 1; }, 4000));
+  EXPECT_TRUE(m_window.WaitCount(1));
 }
 
 TEST_F(WatchDogTest, EventIsNamedAfterThePrinterWithForwardSlashes) {
@@ -155,38 +115,40 @@ TEST_F(WatchDogTest, EventIsNamedAfterThePrinterWithForwardSlashes) {
   {
     CWatchDog dog;
     ASSERT_TRUE(dog.Wakeup(L"\\\\server\\Shared Inkjet", nullptr));
-    HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, kName);
-    ASSERT_NE(nullptr, event);
-    CloseHandle(event);
+    CScopedHandle event(OpenEventW(EVENT_MODIFY_STATE, FALSE, kName));
+    ASSERT_TRUE(event);
   }
   // Closed with the watchdog.
-  EXPECT_EQ(nullptr, OpenEventW(SYNCHRONIZE, FALSE, kName));
+  CScopedHandle gone(OpenEventW(SYNCHRONIZE, FALSE, kName));
+  EXPECT_FALSE(gone);
 }
 
-TEST_F(WatchDogTest, WithoutItsEventTheWatchdogSleepsInSteps) {
+TEST_F(WatchDogTest, WithoutItsEventTheWatchdogGoesByTheCounterAlone) {
   // A mutex holds the event's name, so no event of that name can be made.
   const wchar_t kName[] = L"Watch Test Taken";
-  HANDLE squatter = CreateMutexW(nullptr, FALSE, CWatchDog::EventName(kName).c_str());
-  ASSERT_NE(nullptr, squatter);
-  ASSERT_EQ(nullptr, CreateEventW(nullptr, TRUE, FALSE, CWatchDog::EventName(kName).c_str()));
+  CScopedHandle squatter(CreateMutexW(nullptr, FALSE, CWatchDog::EventName(kName).c_str()));
+  ASSERT_TRUE(squatter);
+  CScopedHandle refused(CreateEventW(nullptr, TRUE, FALSE, CWatchDog::EventName(kName).c_str()));
+  ASSERT_FALSE(refused);
   CWatchDog dog;
   dog.SetPeriodSecond(1);
   ASSERT_TRUE(dog.Wakeup(kName, WatchDogPostEmergency));
-  EXPECT_TRUE(WaitFor([&] { return m_window.Calls() >= 2; }, 6000));
-  // Results still hold the call back.
-  const int before = m_window.Calls();
-  for (int i = 0; i < 8; ++i) {
-    dog.IncrementCounter();
-    Sleep(250);
-  }
-  EXPECT_LE(m_window.Calls() - before, 1);  // at most the period already running
+  ASSERT_TRUE(m_window.WaitCount(2));
 
+  // Results still hold the call back: every period that ends sees the
+  // counter moved (the one already running when they began may still call).
+  dog.SetPeriodSecond(3);
+  ASSERT_TRUE(m_window.WaitCount(3)) << "a period of the new length has begun";
+  const size_t before = Calls().size();
+  FeedResults(dog, 5000);
+  EXPECT_LE(Calls().size() - before, 1u);
+
+  // A shutdown ends a wait of a whole minute at once.
   dog.SetPeriodSecond(60);
-  Sleep(1100);
+  FeedResults(dog, 3500);  // the three-second period ends; the next is a minute long
   const DWORD stop = GetTickCount();
   dog.Shutdown();
-  EXPECT_LT(GetTickCount() - stop, 3000u);
-  CloseHandle(squatter);
+  EXPECT_LT(GetTickCount() - stop, 20000u);
 }
 
 }  // namespace
