@@ -140,14 +140,13 @@ void CMainFrame::AddExMenu(HMENU popup) {
 void CMainFrame::OnMeasureItem(MEASUREITEMSTRUCT& measure) {
   if (measure.CtlType != ODT_MENU || measure.itemID < kCmdDriverFirst || measure.itemID > kCmdDriverLast) return;
   const ExMenuItem& item = m_menuItems[measure.itemID - kCmdDriverFirst];
-  HDC info = CreateICW(L"DISPLAY", nullptr, nullptr, nullptr);
+  CScopedDC info(CreateICW(L"DISPLAY", nullptr, nullptr, nullptr));
   SIZE size = {};
-  if (info != nullptr) {
+  if (info) {
     CScopedGdiObject font(MenuFont());
-    HGDIOBJ old = font ? SelectObject(info, font.Get()) : nullptr;
-    GetTextExtentPoint32W(info, item.text, static_cast<int>(wcslen(item.text)), &size);
-    if (old != nullptr) SelectObject(info, old);
-    DeleteDC(info);
+    HGDIOBJ old = font ? SelectObject(info.Get(), font.Get()) : nullptr;
+    GetTextExtentPoint32W(info.Get(), item.text, static_cast<int>(wcslen(item.text)), &size);
+    if (old != nullptr) SelectObject(info.Get(), old);
   }
   // The check mark's width and the text's, and at least the room the text
   // is drawn in: behind the bitmap and the gap.
@@ -171,13 +170,12 @@ void CMainFrame::OnDrawItem(const DRAWITEMSTRUCT& draw) {
   if (item.bitmap && GetObjectW(item.bitmap.Get(), sizeof bitmap, &bitmap) != 0) {
     const int x = draw.rcItem.left + kBitmapGap;
     const int y = draw.rcItem.top + (draw.rcItem.bottom - draw.rcItem.top - bitmap.bmHeight) / 2;
-    HDC memory = CreateCompatibleDC(draw.hDC);
-    if (memory != nullptr) {
-      HGDIOBJ old = SelectObject(memory, item.bitmap.Get());
-      TransparentBlt(draw.hDC, x, y, bitmap.bmWidth, bitmap.bmHeight, memory, 0, 0, bitmap.bmWidth,
+    CScopedDC memory(CreateCompatibleDC(draw.hDC));
+    if (memory) {
+      HGDIOBJ old = SelectObject(memory.Get(), item.bitmap.Get());
+      TransparentBlt(draw.hDC, x, y, bitmap.bmWidth, bitmap.bmHeight, memory.Get(), 0, 0, bitmap.bmWidth,
                      bitmap.bmHeight, kBitmapKey);
-      SelectObject(memory, old);
-      DeleteDC(memory);
+      SelectObject(memory.Get(), old);
     }
     textOffset = bitmap.bmWidth + kBitmapGap;
     std::wstring updateName, updateFolder;

@@ -1,8 +1,6 @@
 // Utility calls on a worker thread (utycall.h).
 #include "tray/utycall.h"
 
-#include <process.h>
-
 #include <cwctype>
 
 #include "foundation/datreader.h"
@@ -29,9 +27,9 @@ const char* UtilityExport(int number) {
 }  // namespace
 
 CUtyCall::~CUtyCall() {
-  // The frame waits in WM_DESTROY; a worker still running here would read
+  // The frame waits in WM_DESTROY; a call still running here would read
   // freed fields, so wait for it whatever path ends the agent.
-  if (m_hThread) WaitForSingleObject(m_hThread.Get(), INFINITE);
+  m_worker.Stop(INFINITE);
 }
 
 std::wstring CUtyCall::SemaphoreName(const std::wstring& printer) {
@@ -78,10 +76,7 @@ bool CUtyCall::StartUtyCall(const std::wstring& printer, const std::wstring& com
   for (size_t i = option + 3; i < command.size() && iswdigit(command[i]) && m_nFunction < 100000; ++i) {
     m_nFunction = m_nFunction * 10 + (command[i] - L'0');
   }
-  // The previous worker gave the semaphore back just before it ended.
-  if (m_hThread) WaitForSingleObject(m_hThread.Get(), INFINITE);
-  m_hThread.Reset(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &CUtyCall::UtyCallMain, this, 0, nullptr)));
-  if (!m_hThread) {
+  if (!m_worker.Start([this](CWorkerRun& run) { UtyCallMain(run); })) {
     // Without a worker nobody would give the semaphore back.
     SimpleLogWrite(L"no utility worker");
     release();
@@ -90,17 +85,17 @@ bool CUtyCall::StartUtyCall(const std::wstring& printer, const std::wstring& com
   return true;
 }
 
-unsigned __stdcall CUtyCall::UtyCallMain(void* self) {
-  auto* call = static_cast<CUtyCall*>(self);
+void CUtyCall::UtyCallMain(CWorkerRun& run) {
   {
-    CScopedModule library(LoadModuleSafely(call->m_szLibrary));
-    const char* name = UtilityExport(call->m_nFunction);
+    CScopedModule library(LoadModuleSafely(m_szLibrary));
+    const char* name = UtilityExport(m_nFunction);
     auto function =
         library && name != nullptr ? reinterpret_cast<UtilityFn>(GetProcAddress(library.Get(), name)) : nullptr;
-    if (function != nullptr) function(call->m_szPrinterName, call->m_szText2, call->m_szText1, call->m_szText3);
+    if (function != nullptr) function(m_szPrinterName, m_szText2, m_szText1, m_szText3);
   }
-  ReleaseSemaphore(call->m_hSemaphore.Get(), 1, nullptr);
-  return 0;
+  // The next call may start as soon as the semaphore is free again.
+  run.Finish();
+  ReleaseSemaphore(m_hSemaphore.Get(), 1, nullptr);
 }
 
 void CUtyCall::WaitForCalls() {

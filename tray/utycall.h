@@ -16,6 +16,7 @@
 #include <string>
 
 #include "foundation/scopedwin.h"
+#include "foundation/workerthread.h"
 
 class CUtyCall {
  public:
@@ -38,7 +39,8 @@ class CUtyCall {
   static std::wstring SemaphoreName(const std::wstring& printer);
 
  private:
-  static unsigned __stdcall UtyCallMain(void* self);
+  // The worker's body: the call, then the semaphore given back.
+  void UtyCallMain(CWorkerRun& run);
 
   // Passed to the utility function; always empty.
   wchar_t m_szText1[260] = {};
@@ -48,5 +50,5 @@ class CUtyCall {
   wchar_t m_szLibrary[260] = {};
   int m_nFunction = 0;
   CScopedHandle m_hSemaphore;
-  CScopedHandle m_hThread;
+  CWorkerThread m_worker{L"CUtyCall"};  // last: its run uses the fields above
 };
