@@ -199,3 +199,15 @@ void ResetTraceSettings() {
 unsigned TraceDepth() { return g_depth.load(); }
 
 }  // namespace diaglog_testing
+
+void LogEscapedException(const wchar_t* where, const char* what) noexcept {
+  // Logging may itself run out of memory; the caller's answer matters more.
+  try {
+    CTraceScope trace(L"LogEscapedException");
+    if (what != nullptr)
+      trace.Write(L"Error : %ls : exception \"%hs\"\n", where, what);
+    else
+      trace.Write(L"Error : %ls : exception\n", where);
+  } catch (...) {
+  }
+}

@@ -56,6 +56,10 @@ class CTraceScope {
 // the common application data folder, else on C:\), for readers of the log.
 void DefaultTraceLogPath(wchar_t (&out)[MAX_PATH]);
 
+// Logs a C++ exception that an export or a thread entry stopped (what() of
+// a std::exception, or null for any other); never throws.
+void LogEscapedException(const wchar_t* where, const char* what) noexcept;
+
 // Hooks for the tests of the log itself; the product never calls them.
 namespace diaglog_testing {
 using TickSource = DWORD (*)();

@@ -92,6 +92,7 @@ installscript::SystemFacts CurrentSystemFacts() {
   facts.ntFamily = version.dwPlatformId == VER_PLATFORM_WIN32_NT;
   facts.major = version.dwMajorVersion;
   facts.minor = version.dwMinorVersion;
+  facts.build = facts.ntFamily ? version.dwBuildNumber : (version.dwBuildNumber & 0xFFFF);
   wchar_t dir[kMaxText] = {};
   UINT n = GetSystemDirectoryW(dir, static_cast<UINT>(kMaxText));
   if (n > 0 && n < kMaxText) facts.systemDir.assign(dir, n);

@@ -22,6 +22,8 @@ inline bool FitsFixedText(const std::wstring& text) { return text.size() < kMaxT
 bool CopyToFixedText(const std::wstring& text, wchar_t* out, size_t capacity);
 
 // Family, version and build of the running system; no driver directory.
+// The one place the system's version is asked for (the module's entry point
+// alone takes its family from GetVersion, safe under the loader lock).
 installscript::SystemFacts CurrentSystemFacts();
 
 // Section of the driver data file that names the driver's helper files.

@@ -25,6 +25,7 @@ struct SystemFacts {
   bool ntFamily = true;    // false: the Windows 95 family
   unsigned major = 0;      // system version
   unsigned minor = 0;
+  unsigned build = 0;      // build number (its low word on the Windows 95 family)
   bool build64 = false;    // the running program is a 64-bit build
   std::wstring driverDir;  // without a trailing backslash
   std::wstring systemDir;

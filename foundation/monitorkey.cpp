@@ -17,9 +17,7 @@
 
 namespace {
 
-// Serialises find, clean-up and creation among the user's processes. Only
-// this user's processes meet here, like the per-user entries themselves.
-constexpr wchar_t kEntryLockName[] = L"Local\\VelmoTeskSTMDataEntryLock";
+
 // A holder that does not let go within this time is taken to be stuck; the
 // caller then goes on without the lock rather than hang a driver.
 constexpr DWORD kEntryLockWaitMs = 30000;
@@ -94,22 +92,73 @@ std::vector<std::wstring> SubKeyNames(const CRegistryKey& key) {
   return names;
 }
 
-void CleanupTarget(const wchar_t* targetKey, bool checkPrinters) {
-  CTraceScope trace(L"CleanupTarget");
+// An entry judged stale, by its sub-key and the Name it had then.
+struct CStaleEntry {
+  std::wstring sub;
+  std::wstring name;
+};
+
+// Judges the entries below a target key without the lock: opening every
+// printer can take long, and other processes must not wait for it.
+std::vector<CStaleEntry> FindStaleEntries(const wchar_t* targetKey, bool checkPrinters) {
+  std::vector<CStaleEntry> stale;
   CRegistryKey target;
-  if (!target.Open(HKEY_CURRENT_USER, targetKey, kRegFullAccess)) return;
+  if (!target.Open(HKEY_CURRENT_USER, targetKey)) return stale;
   for (const std::wstring& sub : SubKeyNames(target)) {
     const std::wstring path = std::wstring(targetKey) + L"\\" + sub;
     CRegistryKey entry;
-    if (!entry.Open(HKEY_CURRENT_USER, path.c_str(), kRegFullAccess)) continue;
-    const std::wstring name = entry.ReadString(L"Name");
-    bool stale = name.empty() || (checkPrinters && PrinterIsGone(name));
-    if (!stale) continue;
-    trace.Write(L"stale entry %ls (%ls)\n", sub.c_str(), name.c_str());
-    if (checkPrinters) entry.WriteDword(L"Setting", kSettingRemoving);
-    entry.Close();
-    target.DeleteSubKeyTree(sub.c_str());
+    if (!entry.Open(HKEY_CURRENT_USER, path.c_str())) continue;
+    std::wstring name = entry.ReadString(L"Name");
+    if (name.empty() || (checkPrinters && PrinterIsGone(name))) stale.push_back({sub, std::move(name)});
   }
+  return stale;
+}
+
+// Removes the entries judged stale. Callers hold the lock: an entry goes only
+// when its Name is still the one it was judged by, so an entry another
+// process made or renamed meanwhile stays.
+void RemoveStaleEntries(const wchar_t* targetKey, const std::vector<CStaleEntry>& stale, bool markRemoving) {
+  CTraceScope trace(L"CleanupTarget");
+  CRegistryKey target;
+  if (stale.empty() || !target.Open(HKEY_CURRENT_USER, targetKey, kRegFullAccess)) return;
+  for (const CStaleEntry& candidate : stale) {
+    const std::wstring path = std::wstring(targetKey) + L"\\" + candidate.sub;
+    CRegistryKey entry;
+    if (!entry.Open(HKEY_CURRENT_USER, path.c_str(), kRegFullAccess)) continue;
+    if (entry.ReadString(L"Name") != candidate.name) continue;
+    trace.Write(L"stale entry %ls (%ls)\n", candidate.sub.c_str(), candidate.name.c_str());
+    if (markRemoving) entry.WriteDword(L"Setting", kSettingRemoving);
+    entry.Close();
+    target.DeleteSubKeyTree(candidate.sub.c_str());
+  }
+}
+
+// Creates the entry at the lowest free index with Name, Setting 0 and Timer
+// 10 and copies its path out. Callers hold the lock.
+int CreateEntryLocked(const std::wstring& name, bool byPort, wchar_t* outPath, size_t capacity) {
+  CTraceScope trace(L"CreateTargetPrnKey");
+  const wchar_t* targetKey = byPort ? kPortTargetKey : kPrinterTargetKey;
+  CRegistryKey target;
+  if (!target.Create(HKEY_CURRENT_USER, targetKey)) return kEntryTargetFailed;
+  for (unsigned index = 0; index < kMaxEntryIndex; ++index) {
+    const std::wstring sub = EntryName(index);
+    const std::wstring path = std::wstring(targetKey) + L"\\" + sub;
+    CRegistryKey entry;
+    bool created = false;
+    if (!entry.Create(HKEY_CURRENT_USER, path.c_str(), &created)) {
+      trace.Write(L"Error : cannot create %ls\n", path.c_str());
+      return kEntryKeyFailed;
+    }
+    if (!created) continue;
+    if (!entry.WriteString(L"Name", name.c_str())) return kEntryNameFailed;
+    if (!CopyToFixedText(path, outPath, capacity)) return kEntryPathTooLong;
+    entry.WriteDword(L"Setting", 0);
+    entry.WriteDword(L"Timer", kDefaultTimer);
+    DWORD setting = 1;
+    trace.Write(L"created %ls for %ls\n", path.c_str(), name.c_str());
+    return entry.QueryDword(L"Setting", &setting) && setting == 0 ? kEntryCreated : kEntryNotVerified;
+  }
+  return kEntryKeyFailed;
 }
 
 // The whole section as "key=value\0...\0", grown 260 characters at a time.
@@ -228,9 +277,12 @@ int GetTargetPrnKey(const wchar_t* name, bool byPort, wchar_t* outPath, size_t c
 
 void CleanupStaleEntries() {
   CTraceScope trace(L"CleanupStaleEntries");
+  const std::vector<CStaleEntry> printers = FindStaleEntries(kPrinterTargetKey, true);
+  const std::vector<CStaleEntry> ports = FindStaleEntries(kPortTargetKey, false);
+  if (printers.empty() && ports.empty()) return;
   CEntryLock lock;
-  CleanupTarget(kPrinterTargetKey, true);
-  CleanupTarget(kPortTargetKey, false);
+  RemoveStaleEntries(kPrinterTargetKey, printers, true);
+  RemoveStaleEntries(kPortTargetKey, ports, false);
 }
 
 int CreateTargetPrnKey(const CPrinterIdentity& printer, bool byPort, wchar_t* outPath, size_t capacity) {
@@ -241,35 +293,15 @@ int CreateTargetPrnKey(const CPrinterIdentity& printer, bool byPort, wchar_t* ou
     trace.Write(L"Error : no usable name\n");
     return kEntryNameFailed;
   }
-  CEntryLock lock;
   CleanupStaleEntries();
-
-  const wchar_t* targetKey = byPort ? kPortTargetKey : kPrinterTargetKey;
-  CRegistryKey target;
-  if (!target.Create(HKEY_CURRENT_USER, targetKey)) return kEntryTargetFailed;
-
   int result = kEntryKeyFailed;
-  for (unsigned index = 0; index < kMaxEntryIndex; ++index) {
-    const std::wstring sub = EntryName(index);
-    const std::wstring path = std::wstring(targetKey) + L"\\" + sub;
-    CRegistryKey entry;
-    bool created = false;
-    if (!entry.Create(HKEY_CURRENT_USER, path.c_str(), &created)) {
-      trace.Write(L"Error : cannot create %ls\n", path.c_str());
-      return kEntryKeyFailed;
-    }
-    if (!created) continue;
-    if (!entry.WriteString(L"Name", name.c_str())) return kEntryNameFailed;
-    if (!CopyToFixedText(path, outPath, capacity)) return kEntryPathTooLong;
-    entry.WriteDword(L"Setting", 0);
-    entry.WriteDword(L"Timer", kDefaultTimer);
-    DWORD setting = 1;
-    result = entry.QueryDword(L"Setting", &setting) && setting == 0 ? kEntryCreated : kEntryNotVerified;
-    trace.Write(L"created %ls for %ls\n", path.c_str(), name.c_str());
-    break;
+  {
+    CEntryLock lock;
+    result = CreateEntryLocked(name, byPort, outPath, capacity);
   }
-  if (result != kEntryCreated) return result;
-  return CallPrinterModule(printer);
+  // The driver's module writes the defaults without the lock: whatever it
+  // does, other processes do not wait for it.
+  return result == kEntryCreated ? CallPrinterModule(printer) : result;
 }
 
 int CreateOrResetPrinterEntry(const wchar_t* printerName, wchar_t* outPath, size_t capacity) {
@@ -352,11 +384,23 @@ bool GetPrinterMonitorKey(const CPrinterIdentity& printer, wchar_t* outPath, siz
   if (printerName.empty() && portName.empty()) return false;
   const bool byPort = printerName.empty();
 
-  CEntryLock lock;
-  int found = GetTargetPrnKey(byPort ? portName.c_str() : printerName.c_str(), byPort, outPath, capacity);
+  const wchar_t* name = byPort ? portName.c_str() : printerName.c_str();
+  int found = GetTargetPrnKey(name, byPort, outPath, capacity);
   if (found == kTargetFound) return true;
   if (found == kTargetPathTooLong) return false;
-  int result = CreateTargetPrnKey(printer, byPort, outPath, capacity);
+  if (!FitsFixedText(name)) return false;
+
+  CleanupStaleEntries();
+  int result = kEntryKeyFailed;
+  {
+    // Another process may have made the entry since the first look.
+    CEntryLock lock;
+    found = GetTargetPrnKey(name, byPort, outPath, capacity);
+    if (found == kTargetFound) return true;
+    if (found == kTargetPathTooLong) return false;
+    result = CreateEntryLocked(name, byPort, outPath, capacity);
+  }
+  if (result == kEntryCreated) result = CallPrinterModule(printer);
   if (created != nullptr) *created = result == kEntryCreated;
   trace.Write(L"create : %d\n", result);
   return outPath[0] != L'\0';

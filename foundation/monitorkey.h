@@ -10,13 +10,19 @@
 //   CPrinterIdentity who{printer, driver, port, modelId, nullptr};
 //   if (GetPrinterMonitorKey(who, path, kMaxText, &created)) StoreStatusReply(path, reply, size, channel);
 //
-// Finding, creating and cleaning up entries is serialised across the user's
+// Finding, creating and removing entries is serialised across the user's
 // processes by a named mutex: without it, one process's clean-up could remove
-// an entry another process has just created but not yet named.
+// an entry another process has just created but not yet named. It is held
+// only around the registry work: opening printers to judge stale entries and
+// the driver's printer module writing defaults run without it.
 #pragma once
 #include <windows.h>
 
 #include <cstddef>
+
+// The named mutex of the entries. Only this user's processes meet here, like
+// the per-user entries themselves.
+inline constexpr wchar_t kEntryLockName[] = L"Local\\VelmoTeskSTMDataEntryLock";
 
 // The printer an entry is for, as a driver or front-end names it. Null
 // pointers count as empty texts; the model data file may be null (looked up).

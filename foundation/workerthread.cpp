@@ -106,14 +106,13 @@ bool CWorkerThread::Start(Body body) {
 unsigned __stdcall CWorkerThread::Entry(void* param) {
   std::unique_ptr<RunPtr> holder(static_cast<RunPtr*>(param));
   CWorkerRun& run = **holder;
+  // An exception ends the run, never the process.
   try {
     run.m_body(run);
   } catch (const std::exception& e) {
-    CTraceScope trace(L"CWorkerThread::Entry");
-    trace.Write(L"Error : %ls : exception \"%hs\" ended the run\n", run.m_name.c_str(), e.what());
+    LogEscapedException(run.m_name.c_str(), e.what());
   } catch (...) {
-    CTraceScope trace(L"CWorkerThread::Entry");
-    trace.Write(L"Error : %ls : an exception ended the run\n", run.m_name.c_str());
+    LogEscapedException(run.m_name.c_str(), nullptr);
   }
   run.m_finished.store(true);
   return 0;

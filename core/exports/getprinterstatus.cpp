@@ -11,6 +11,7 @@
 #include "foundation/datreader.h"
 #include "foundation/diaglog.h"
 #include "foundation/drvfiles.h"
+#include "foundation/scopedwin.h"
 
 namespace {
 
@@ -48,24 +49,25 @@ LONG CGetPrinterStatus::ProcMain(const wchar_t* printerName, HGLOBAL* phStatus) 
   m_pszPrinterName = printerName;
   trace.Write(L"Printer : %ls\n", printerName);
 
-  HMODULE hModule = nullptr;
-  LONG result = StartProc(&hModule);
+  // The library goes with its owner on every path, after QvRelease where
+  // that is due.
+  CScopedModule module;
+  LONG result = StartProc(module);
   if (result < 0) {
-    if (hModule != nullptr) FreeLibrary(hModule);
     trace.Write(L"Error : StartProc %d\n", static_cast<int>(result));
     return result;
   }
 
   result = CheckModelID();
   if (result < 0) {
-    EndProc(hModule, 0);
+    EndProc(0);
     trace.Write(L"Error : CheckModelID %d\n", static_cast<int>(result));
     return result;
   }
 
   LONG channelHandle = SelectChannel();
   if (channelHandle <= 0) {
-    EndProc(hModule, 0);
+    EndProc(0);
     trace.Write(L"Error : SelectChannel %d\n", static_cast<int>(channelHandle));
     return channelHandle;
   }
@@ -73,7 +75,7 @@ LONG CGetPrinterStatus::ProcMain(const wchar_t* printerName, HGLOBAL* phStatus) 
               static_cast<unsigned>(m_wChannelMode), static_cast<int>(channelHandle));
 
   result = GetPrnStatus(static_cast<int>(channelHandle), phStatus);
-  EndProc(hModule, static_cast<int>(channelHandle));
+  EndProc(static_cast<int>(channelHandle));
   if (result > 0) {
     const char* reply = static_cast<const char*>(*phStatus);
     trace.Write(L"Status : %.*hs\n", static_cast<int>(result), reply);
@@ -84,18 +86,19 @@ LONG CGetPrinterStatus::ProcMain(const wchar_t* printerName, HGLOBAL* phStatus) 
   return result;
 }
 
-LONG CGetPrinterStatus::StartProc(HMODULE* phModule) {
+LONG CGetPrinterStatus::StartProc(CScopedModule& module) {
   CTraceScope trace(L"CGetPrinterStatus::StartProc");
-  *phModule = LoadQvapi();
-  if (*phModule == nullptr) {
+  module.Reset(LoadQvapi());
+  if (!module) {
     trace.Write(L"Error : LoadQvapi\n");
     return oneshot::kNoLibrary;
   }
-  if (!SetQvapiFunc(*phModule)) {
+  if (!SetQvapiFunc(module.Get())) {
     trace.Write(L"Error : SetQvapiFunc\n");
     return oneshot::kMissingEntryPoint;
   }
   int result = QvGuardedCall(trace, L"QvInitialize", [&] { return m_pfnQvInitialize(); });
+  trace.Write(L"QvInitialize : %d\n", result);
   return result;
 }
 
@@ -208,7 +211,14 @@ LONG CGetPrinterStatus::SelectChannel() {
   int result = QvGuardedCall(trace, L"QvGetAvailableChannel(1st)", [&] {
     return m_pfnQvGetAvailableChannel(qvapi::kNamePrinter, ansiName.c_str(), nullptr, &size);
   });
-  if (result != qvapi::kNeedBuffer) return result;
+  if (result > 0) {
+    // Not an answer the size call has: never a channel handle. The size it
+    // may have written still tells how much to read.
+    trace.Write(L"QvGetAvailableChannel(1st) : %d, taken as a size answer of %d\n", result, size);
+    if (size <= 0) return oneshot::kNoStatusChannel;
+  } else if (result != qvapi::kNeedBuffer) {
+    return result;
+  }
   if (size < 0) return qvapi::kNeedBuffer;
 
   std::vector<BYTE> entries;
@@ -246,7 +256,14 @@ LONG CGetPrinterStatus::GetPrnStatus(int channelHandle, HGLOBAL* phStatus) {
   CTraceScope trace(L"CGetPrinterStatus::GetPrnStatus");
   int size = 0;
   int result = QvGuardedCall(trace, L"QvGetStatus(1st)", [&] { return m_pfnQvGetStatus(channelHandle, nullptr, &size); });
-  if (result != qvapi::kNeedBuffer) return result;
+  if (result > 0) {
+    // Not an answer the size call has: never a reply length without a
+    // buffer. The size it may have written still tells how much to read.
+    trace.Write(L"QvGetStatus(1st) : %d, taken as a size answer of %d\n", result, size);
+    if (size <= 0) return 0;
+  } else if (result != qvapi::kNeedBuffer) {
+    return result;
+  }
   if (size < 0) return qvapi::kNeedBuffer;
 
   HGLOBAL hStatus = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, static_cast<SIZE_T>(size) + 1);
@@ -265,32 +282,21 @@ LONG CGetPrinterStatus::GetPrnStatus(int channelHandle, HGLOBAL* phStatus) {
   return result;
 }
 
-void CGetPrinterStatus::EndProc(HMODULE hModule, int channelHandle) {
+void CGetPrinterStatus::EndProc(int channelHandle) {
   CTraceScope trace(L"CGetPrinterStatus::EndProc");
   if (channelHandle != 0) QvGuardedCall(trace, L"QvCloseChannel", [&] { return m_pfnQvCloseChannel(channelHandle); });
   QvGuardedCall(trace, L"QvRelease", [&] { return m_pfnQvRelease(); });
-  FreeLibrary(hModule);
 }
 
 int CGetPrinterStatus::CheckOSVersion() {
   CTraceScope trace(L"CGetPrinterStatus::CheckOSVersion");
-  OSVERSIONINFOW info = {};
-  info.dwOSVersionInfoSize = sizeof(info);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  if (!GetVersionExW(&info)) {
-    trace.Write(L"Error : GetVersionExW %lu\n", static_cast<unsigned long>(GetLastError()));
-    return kOsOther;
+  const installscript::SystemFacts system = CurrentSystemFacts();
+  if (!system.ntFamily) {
+    if (system.minor != 0) return kOsWin98;
+    return system.build <= 1000 ? kOsWin95 : kOsWin95Osr2;
   }
-#pragma GCC diagnostic pop
-  if (info.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS) {
-    if (info.dwMinorVersion != 0) return kOsWin98;
-    return (info.dwBuildNumber & 0xFFFF) <= 1000 ? kOsWin95 : kOsWin95Osr2;
-  }
-  if (info.dwPlatformId == VER_PLATFORM_WIN32_NT) {
-    if (info.dwMajorVersion >= 5) return kOsWin2000;
-    if (info.dwMajorVersion == 4) return kOsNt40;
-    if (info.dwMajorVersion == 3 && info.dwMinorVersion > 50) return kOsNt351;
-  }
+  if (system.major >= 5) return kOsWin2000;
+  if (system.major == 4) return kOsNt40;
+  if (system.major == 3 && system.minor > 50) return kOsNt351;
   return kOsOther;
 }

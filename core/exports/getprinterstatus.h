@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/comm/qvapi_contract.h"
+#include "foundation/scopedwin.h"
 
 // Result codes of the one-shot query.
 namespace oneshot {
@@ -35,13 +36,16 @@ class CGetPrinterStatus {
   static LONG GetStmDrvRegData(const wchar_t* printerName, const wchar_t* valueName, std::wstring& value);
 
  private:
-  LONG StartProc(HMODULE* phModule);
+  // Loads the library into the owner, binds it and initialises it.
+  LONG StartProc(CScopedModule& module);
   HMODULE LoadQvapi();
   bool SetQvapiFunc(HMODULE hModule);
   LONG CheckModelID();
   LONG SelectChannel();
   LONG GetPrnStatus(int channelHandle, HGLOBAL* phStatus);
-  void EndProc(HMODULE hModule, int channelHandle);
+  // Closes the channel (when one is given) and releases the library; its
+  // owner unloads it.
+  void EndProc(int channelHandle);
 
   // The seven library entry points, in binding order.
   PFN_QvInitialize m_pfnQvInitialize = nullptr;

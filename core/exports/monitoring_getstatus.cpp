@@ -8,6 +8,7 @@
 #include "core/comm/qvapi.h"
 #include "core/comm/statusread.h"
 #include "core/exports/monitorbuffer.h"
+#include "core/exports/exportguard.h"
 #include "core/include/monicore.h"
 #include "core/status/printerstatus.h"
 #include "foundation/baseinfo.h"
@@ -113,74 +114,76 @@ LONG ReportCommFailure(const CStatusInfo& statusInfo, const CMonitorBuffer& buff
 
 LONG WINAPI PrGetStatus(LONG lErrorSwitch, DWORD* pdwPopup, DWORD* pdwSound, DWORD* pdwPrinting, LONG* plStatusNo,
                         LONG* plSimpleStatusNo) {
-  CTraceScope trace(L"PrGetStatus()");
-  CMonitorBuffer* buffer = MonitorBuffer();
-  const CBaseInfo& info = BaseInfo();
-  if (buffer == nullptr || info.m_nState < 0) {
-    trace.Write(L"Error : monitoring not started\n");
-    return 1;
-  }
-  if (pdwPopup == nullptr || pdwSound == nullptr || pdwPrinting == nullptr || plStatusNo == nullptr ||
-      plSimpleStatusNo == nullptr) {
-    trace.Write(L"Error : an output is missing\n");
-    return -1;
-  }
-  CQvApi api;
-  if (!api.IsEnabled()) {
-    trace.Write(L"Error : library not enabled\n");
-    return 1;
-  }
-  CStatusInfo statusInfo;
-  statusInfo.Initialize(info.m_szModelDataFile);
-  const PollContext out{MonitorEntry(), pdwPopup, pdwSound, pdwPrinting, plStatusNo, plSimpleStatusNo};
-  *pdwPopup = *pdwSound = *pdwPrinting = 0;
-  *plStatusNo = 0;
-
-  if (buffer->dwChannel == 0 || buffer->nChannelHandle == 0) {
-    return ReportCommFailure(statusInfo, *buffer, lErrorSwitch, out, trace);
-  }
-  std::vector<BYTE> reply;
-  switch (ReadReply(api, buffer->nChannelHandle, reply)) {
-    case PollStep::kNoStatus:
-      trace.Write(L"No status yet\n");
-      return 0;
-    case PollStep::kFailure:
+  return GuardedExport(L"PrGetStatus()", -1L, [&]() -> LONG {
+    CTraceScope trace(L"PrGetStatus()");
+    CMonitorBuffer* buffer = MonitorBuffer();
+    const CBaseInfo& info = BaseInfo();
+    if (buffer == nullptr || info.m_nState < 0) {
+      trace.Write(L"Error : monitoring not started\n");
+      return 1;
+    }
+    if (pdwPopup == nullptr || pdwSound == nullptr || pdwPrinting == nullptr || plStatusNo == nullptr ||
+        plSimpleStatusNo == nullptr) {
+      trace.Write(L"Error : an output is missing\n");
       return -1;
-    case PollStep::kCommFailure:
+    }
+    CQvApi api;
+    if (!api.IsEnabled()) {
+      trace.Write(L"Error : library not enabled\n");
+      return 1;
+    }
+    CStatusInfo statusInfo;
+    statusInfo.Initialize(info.m_szModelDataFile);
+    const PollContext out{MonitorEntry(), pdwPopup, pdwSound, pdwPrinting, plStatusNo, plSimpleStatusNo};
+    *pdwPopup = *pdwSound = *pdwPrinting = 0;
+    *plStatusNo = 0;
+
+    if (buffer->dwChannel == 0 || buffer->nChannelHandle == 0) {
       return ReportCommFailure(statusInfo, *buffer, lErrorSwitch, out, trace);
-    case PollStep::kRead:
-      break;
-  }
-  trace.Dump(reply.data(), static_cast<int>(reply.size()), L"Binary_Data:");
+    }
+    std::vector<BYTE> reply;
+    switch (ReadReply(api, buffer->nChannelHandle, reply)) {
+      case PollStep::kNoStatus:
+        trace.Write(L"No status yet\n");
+        return 0;
+      case PollStep::kFailure:
+        return -1;
+      case PollStep::kCommFailure:
+        return ReportCommFailure(statusInfo, *buffer, lErrorSwitch, out, trace);
+      case PollStep::kRead:
+        break;
+    }
+    trace.Dump(reply.data(), static_cast<int>(reply.size()), L"Binary_Data:");
 
-  std::unique_ptr<CPrinterStatus> status(statusInfo.CreateStatusObject(
-      buffer->dwChannel, reply.data(), static_cast<int>(reply.size()), 0, buffer->wChannelMode, false));
-  if (!status || status->GetStatusNo() == kStatusCommError || status->GetStatusNo() == kStatusCommErrorSwitched) {
-    trace.Write(L"Reply gives %ls\n", status ? L"a communication error status" : L"no status object");
-    return ReportCommFailure(statusInfo, *buffer, lErrorSwitch, out, trace);
-  }
+    std::unique_ptr<CPrinterStatus> status(statusInfo.CreateStatusObject(
+        buffer->dwChannel, reply.data(), static_cast<int>(reply.size()), 0, buffer->wChannelMode, false));
+    if (!status || status->GetStatusNo() == kStatusCommError || status->GetStatusNo() == kStatusCommErrorSwitched) {
+      trace.Write(L"Reply gives %ls\n", status ? L"a communication error status" : L"no status object");
+      return ReportCommFailure(statusInfo, *buffer, lErrorSwitch, out, trace);
+    }
 
-  if (!out.entry.empty()) {
-    StoreStatusReply(out.entry.c_str(), reply.data(), static_cast<DWORD>(reply.size()), buffer->dwChannel);
-    WriteComStatus(out.entry.c_str(), kComRead);
-  } else {
-    trace.Write(L"No monitoring key: nothing stored\n");
-  }
+    if (!out.entry.empty()) {
+      StoreStatusReply(out.entry.c_str(), reply.data(), static_cast<DWORD>(reply.size()), buffer->dwChannel);
+      WriteComStatus(out.entry.c_str(), kComRead);
+    } else {
+      trace.Write(L"No monitoring key: nothing stored\n");
+    }
 
-  *plStatusNo = status->GetStatusNo();
-  *plSimpleStatusNo = status->GetDisplayClass();
-  if (status->IsRecordPresent()) {
-    *pdwPrinting = status->GetStatusBuff().statusCode == kStatusCodePrintingTwo ? 2 : 1;
-  }
-  LONG& last = LastReportedStatusNumber();
-  if (*pdwPrinting == 1 && *plSimpleStatusNo == kDisplayPrinting && *plStatusNo == last) {
-    trace.Write(L"Still printing, status %d: no notification\n", static_cast<int>(*plStatusNo));
+    *plStatusNo = status->GetStatusNo();
+    *plSimpleStatusNo = status->GetDisplayClass();
+    if (status->IsRecordPresent()) {
+      *pdwPrinting = status->GetStatusBuff().statusCode == kStatusCodePrintingTwo ? 2 : 1;
+    }
+    LONG& last = LastReportedStatusNumber();
+    if (*pdwPrinting == 1 && *plSimpleStatusNo == kDisplayPrinting && *plStatusNo == last) {
+      trace.Write(L"Still printing, status %d: no notification\n", static_cast<int>(*plStatusNo));
+      return 1;
+    }
+    last = *plStatusNo;
+    SetNotification(out, status->GetNotifyClass());
+    trace.Write(L"Status %d, class %d : popup %u sound %u printing %u\n", static_cast<int>(*plStatusNo),
+                static_cast<int>(*plSimpleStatusNo), static_cast<unsigned>(*pdwPopup),
+                static_cast<unsigned>(*pdwSound), static_cast<unsigned>(*pdwPrinting));
     return 1;
-  }
-  last = *plStatusNo;
-  SetNotification(out, status->GetNotifyClass());
-  trace.Write(L"Status %d, class %d : popup %u sound %u printing %u\n", static_cast<int>(*plStatusNo),
-              static_cast<int>(*plSimpleStatusNo), static_cast<unsigned>(*pdwPopup),
-              static_cast<unsigned>(*pdwSound), static_cast<unsigned>(*pdwPrinting));
-  return 1;
+  });
 }

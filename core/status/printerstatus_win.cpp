@@ -61,16 +61,6 @@ int ReadNumberText(HKEY root, const wchar_t* path, const wchar_t* name) {
   return end == text->c_str() ? -1 : static_cast<int>(value);
 }
 
-bool IsNtFamily() {
-  OSVERSIONINFOW version = {};
-  version.dwOSVersionInfoSize = sizeof(version);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  if (!GetVersionExW(&version)) return true;
-#pragma GCC diagnostic pop
-  return version.dwPlatformId == VER_PLATFORM_WIN32_NT;
-}
-
 }  // namespace
 
 namespace printerstatus_testing {
@@ -165,7 +155,7 @@ std::wstring CPrinterStatus::GetInkStatusURL(int level0, int level1, bool withHe
       if (record.m_szModelDataFile[0] != L'\0' && record.m_szModelID[0] != L'\0')
         model = ReadIniText(record.m_szModelDataFile, record.m_szModelID, L"IOURLMDL");
       int nation = 0;
-      if (IsNtFamily()) {
+      if (CurrentSystemFacts().ntFamily) {
         nation = GetUserNationNumber();
         if (nation == -1) nation = 0;
       }

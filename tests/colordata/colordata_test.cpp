@@ -15,19 +15,15 @@
 #include <vector>
 
 #include "pe_resources.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
 constexpr WORD kLang = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);  // 1033
 
-std::wstring BinDir() {
-  wchar_t path[MAX_PATH];
-  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring p(path, n);
-  return p.substr(0, p.find_last_of(L"\\/") + 1);
-}
+using stmtest::ProgramFolder;
 
-std::wstring X64Path() { return BinDir() + L"colordata.dll"; }
+std::wstring X64Path() { return ProgramFolder() + L"colordata.dll"; }
 
 // The x86 build's DLL: a Unix path from CTest, reached through Wine's Z: drive.
 std::wstring X86Path() {

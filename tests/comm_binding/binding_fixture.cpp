@@ -31,16 +31,6 @@ void BindingTest::TearDown() {
   SetRecord(L"", L"");
 }
 
-int CountLines(const std::vector<std::string>& lines, std::initializer_list<const char*> parts) {
-  int count = 0;
-  for (const std::string& line : lines) {
-    bool all = true;
-    for (const char* part : parts) all = all && line.find(part) != std::string::npos;
-    count += all ? 1 : 0;
-  }
-  return count;
-}
-
 std::wstring ModulePath(HMODULE module) {
   wchar_t path[MAX_PATH] = {};
   DWORD length = module != nullptr ? GetModuleFileNameW(module, path, MAX_PATH) : 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/comm/qvapibase.h"
+#include "tests/support/log_lines.h"
 #include "tests/support/test_paths.h"
 
 namespace bindingtest {
@@ -25,8 +26,11 @@ CQvApiBase& Base();
 // Whether any of the four library files is loaded in this process.
 bool AnyLibraryLoaded();
 
-// Lines containing every one of the parts.
-int CountLines(const std::vector<std::string>& lines, std::initializer_list<const char*> parts);
+// Lines containing every one of the parts, as a count the tests compare
+// with plain numbers.
+inline int CountLines(const std::vector<std::string>& lines, stmtest::LineParts parts) {
+  return static_cast<int>(stmtest::CountLines(lines, parts));
+}
 
 using stmtest::ProgramFolder;
 

@@ -6,6 +6,7 @@
 
 #include "binding_fixture.h"
 #include "core/comm/qvapi.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/test_driver.h"
 #include "tests/support/vprinter_fixture.h"
 
@@ -98,5 +99,27 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"NotTheLibrary", "REGENTER=DRV,\"QVAPI32\",\"version.dll\"\r\n", "system", L"version.dll",
                    false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A library file planted in the current directory under the name the driver
+// gives is never loaded: a bare name comes from the program's and the
+// system's folders only.
+using PlantedLibrary = bindingtest::BindingTest;
+
+TEST_F(PlantedLibrary, InTheCurrentDirectoryItIsNeverLoaded) {
+  stmtest::ScratchDir planted(L"plant");
+  ASSERT_TRUE(CopyFileW((bindingtest::ProgramFolder() + L"QVAPI.DLL").c_str(), planted.File(L"QVPLANT.DLL").c_str(),
+                        FALSE));
+  stmtest::ScopedCurrentFolder inPlanted(planted.Path());
+  stmtest::ScopedTestDriver driver("Binding Planted", "REGENTER=DRV,\"QVAPI32\",\"QVPLANT.DLL\"\r\n");
+  ASSERT_TRUE(driver.Ok());
+  SetRecord(driver.Driver(), driver.Printer());
+  stmtest::ScopedScenario scenario("[Library]\nInitialize = 0\n");
+
+  CQvApi api;
+  EXPECT_TRUE(api.IsEnabled());
+  EXPECT_EQ(nullptr, GetModuleHandleW(L"QVPLANT.DLL"));
+  EXPECT_EQ(Lower(bindingtest::ProgramFolder() + L"QVAPI.DLL"), Lower(bindingtest::ModulePath(Base().GetModule())))
+      << "the default library of the program's folder instead";
+}
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/comm_commands/test_util.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/trace_log.h"
 #include "tests/support/vprinter_fixture.h"
 
@@ -22,19 +23,14 @@ using cmdtest::Hex;
 
 constexpr prncmd::SnmpEnterprise kE{0xFF, 0x7F};
 
-std::wstring BinDir() {
-  wchar_t path[MAX_PATH];
-  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring s(path, n);
-  return s.substr(0, s.find_last_of(L"\\/") + 1);
-}
+using stmtest::ProgramFolder;
 
 // A channel of the virtual printer's library, opened by printer name, with
 // the accessors the command layer needs. The library is unloaded (state and
 // all) when the object goes.
 class VpChannel : public CQvApiEx2 {
  public:
-  VpChannel() : m_module(LoadLibraryW((BinDir() + L"QVAPI.DLL").c_str())) {
+  VpChannel() : m_module(LoadLibraryW((ProgramFolder() + L"QVAPI.DLL").c_str())) {
     if (!m_module) return;
     Bind(m_init, "QvInitialize");
     Bind(m_release, "QvRelease");

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "monitoring_exports.h"
+#include "tests/support/log_lines.h"
+#include "tests/support/printer_state.h"
 #include "tests/support/vprinter_fixture.h"
 
 namespace {
@@ -27,31 +29,7 @@ std::string Scenario(const std::string& status, const std::string& extra = "") {
          "\n" + extra;
 }
 
-// Sets or clears the spooler's "work offline" attribute of a printer; false
-// when the spooler does not keep it.
-bool SetWorkOffline(const wchar_t* printer, bool offline) {
-  HANDLE h = nullptr;
-  PRINTER_DEFAULTSW access = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-  if (!OpenPrinterW(const_cast<wchar_t*>(printer), &h, &access)) return false;
-  DWORD needed = 0;
-  GetPrinterW(h, 2, nullptr, 0, &needed);
-  std::vector<BYTE> buffer(needed);
-  bool ok = needed != 0 && GetPrinterW(h, 2, buffer.data(), needed, &needed);
-  if (ok) {
-    auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
-    info->Attributes = offline ? (info->Attributes | PRINTER_ATTRIBUTE_WORK_OFFLINE)
-                               : (info->Attributes & ~PRINTER_ATTRIBUTE_WORK_OFFLINE);
-    info->pSecurityDescriptor = nullptr;
-    ok = SetPrinterW(h, 2, buffer.data(), 0) != FALSE;
-  }
-  if (ok) {
-    GetPrinterW(h, 2, buffer.data(), needed, &needed);
-    ok = ((reinterpret_cast<PRINTER_INFO_2W*>(buffer.data())->Attributes & PRINTER_ATTRIBUTE_WORK_OFFLINE) != 0) ==
-         offline;
-  }
-  ClosePrinter(h);
-  return ok;
-}
+using stmtest::SetWorkOffline;
 
 class MonitoringFailure : public ::testing::Test {
  protected:
@@ -165,10 +143,11 @@ TEST_F(MonitoringFailure, AnOfflinePrinterIsReportedAsOffline) {
 
 TEST_F(MonitoringFailure, AHangingLibraryReturnsOnceReleased) {
   stmtest::ScopedScenario scenario(Scenario(kReady, "Fault.QvGetStatus.2nd = hang\n"));
+  stmtest::ScopedCallLog calls;
   StartWithChannel();
   Poll p;
   std::thread poll([&] { p = GetStatus(api); });
-  Sleep(300);
+  EXPECT_EQ(1u, stmtest::WaitForLineCount(calls, {"QvGetStatus", "=> hang"}, 1)) << "the poll waits in the library";
   scenario.Update(Scenario(kReady));
   poll.join();
   EXPECT_EQ(1, p.result);

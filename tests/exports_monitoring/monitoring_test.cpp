@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "monitoring_exports.h"
+#include "tests/support/log_lines.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/vprinter_fixture.h"
 
@@ -123,6 +124,28 @@ TEST_F(Monitoring, ChannelIsTheFirstStatusChannelOfTheTable) {
     EXPECT_EQ(c.result, api.PrGetChannel(&channel)) << c.channels;
     EXPECT_EQ(c.channel, channel) << c.channels;
     EXPECT_EQ(0, api.PrMonitoringEnd());
+  }
+}
+
+// A driver that asks for the channel again gets a fresh one; the one opened
+// before is closed, not left open behind it.
+TEST_F(Monitoring, ASecondChannelRequestClosesTheFirstChannel) {
+  stmtest::ScopedScenario scenario(LocalScenario(kReady));
+  stmtest::ScopedCallLog calls;
+  ASSERT_EQ(0, api.Start(kLocal));
+  DWORD first = 0, second = 0;
+  ASSERT_EQ(0, api.PrGetChannel(&first));
+  ASSERT_EQ(0, api.PrGetChannel(&second));
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(1, GetStatus(api).result) << "the new channel is polled";
+  EXPECT_EQ(0, api.PrMonitoringEnd());
+  const std::vector<std::string> lines = calls.Lines();
+  const std::vector<std::string> opened = stmtest::LinesWith(lines, {"QvOpenChannel", "=> "});
+  ASSERT_EQ(2u, opened.size());
+  EXPECT_EQ(2u, stmtest::CountLines(lines, {"QvCloseChannel"})) << "every channel opened is closed";
+  for (const std::string& open : opened) {
+    const std::string handle = open.substr(open.rfind("=> ") + 3);
+    EXPECT_EQ(1u, stmtest::CountLines(lines, {"QvCloseChannel " + handle + " "})) << open;
   }
 }
 

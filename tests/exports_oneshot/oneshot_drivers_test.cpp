@@ -5,7 +5,9 @@
 #include <string>
 
 #include "monicore_loader.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/test_driver.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/vprinter_fixture.h"
 
 namespace {
@@ -85,5 +87,21 @@ INSTANTIATE_TEST_SUITE_P(
         LibraryCase{"MissingFile", "REGENTER=DRV,\"QVAPI32\",\"NOSUCHQV.DLL\"\r\n", -53, ""},
         LibraryCase{"NotTheLibrary", "REGENTER=DRV,\"QVAPI32\",\"version.dll\"\r\n", -54, ""}),
     [](const ::testing::TestParamInfo<LibraryCase>& info) { return std::string(info.param.tag); });
+
+// A library planted in the current directory under the name the driver gives
+// is never loaded: the query finds no library.
+TEST_F(OneShotLibraryChoice, APlantedLibraryInTheCurrentDirectoryIsNeverLoaded) {
+  stmtest::ScratchDir planted(L"plant");
+  ASSERT_TRUE(CopyFileW((stmtest::ProgramFolder() + L"QVAPI.DLL").c_str(), planted.File(L"QVPLANT.DLL").c_str(), FALSE));
+  stmtest::ScopedCurrentFolder inPlanted(planted.Path());
+  stmtest::ScopedTestDriver driver("OneShot Planted",
+                                   "REGENTER=DRV,\"ModelID\",\"SX-100\"\r\nREGENTER=DRV,\"QVAPI32\",\"QVPLANT.DLL\"\r\n");
+  ASSERT_TRUE(driver.Ok());
+  stmtest::ScopedScenario scenario(Scenario(driver.AnsiPrinter()));
+  stmtest::ScopedCallLog calls;
+  EXPECT_EQ(-53, Query(api, driver.Printer().c_str()).result);
+  EXPECT_TRUE(calls.Lines().empty()) << "no library answered";
+  EXPECT_FALSE(IsModuleLoaded(L"QVPLANT.DLL"));
+}
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "monicore_loader.h"
+#include "tests/support/log_lines.h"
 #include "tests/support/log_switch.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/vprinter_fixture.h"
@@ -160,6 +161,10 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"OpenFails", "Fault.QvOpenChannel=-2\n", "", false, -2, 1},
         FaultCase{"NoStatusYet", "Status=\n", "", false, 0, 1},
         FaultCase{"HardFailure", "Fault.QvGetStatus.1st=-17\n", "", false, -17, 1},
+        // Positive answers of the size calls are outside the contract: no
+        // reply length without a buffer, no channel handle.
+        FaultCase{"StatusSizeCallPositive", "Fault.QvGetStatus.1st=7\n", "", false, 0, 1},
+        FaultCase{"ChannelSizeCallPositive", "Fault.QvGetAvailableChannel.1st=3\n", "", false, -55, 1},
         FaultCase{"RaiseInInitialize", "", "Fault.QvInitialize=raise\n", false, -99, 0},
         FaultCase{"RaiseInDeviceId1st", "Fault.QvGetDeviceID.1st=raise\n", "", false, -99, 1},
         FaultCase{"RaiseInDeviceId2nd", "Fault.QvGetDeviceID.2nd=raise\n", "", false, -99, 1},
@@ -202,6 +207,25 @@ TEST_F(OneShotQuery, LibraryLengthBeyondItsBufferIsNotTrusted) {
   QueryResult r = Query(api, kLocal);
   EXPECT_EQ(static_cast<LONG>(kReply.size()), r.result);
   EXPECT_TRUE(r.zeroAfter);
+}
+
+// The status buffer is the caller's as soon as it exists: a second read that
+// fails still hands it over (zeroed, reply size + 1 bytes) for the caller to
+// release; a failure before it exists leaves the pointer alone.
+TEST_F(OneShotQuery, AFailedReadHandsItsBufferToTheCaller) {
+  stmtest::ScopedScenario scenario(LocalScenario("Fault.QvGetStatus.2nd=-8\n"));
+  HGLOBAL status = nullptr;
+  EXPECT_EQ(-8, api.PrGetPrinterStatus2(kLocal, &status, nullptr));
+  ASSERT_NE(nullptr, status);
+  EXPECT_EQ(kReply.size() + 1, GlobalSize(status));
+  const BYTE* bytes = static_cast<const BYTE*>(status);
+  for (size_t i = 0; i <= kReply.size(); ++i) EXPECT_EQ(0, bytes[i]) << i;
+  api.PrReleasePrinterStatus(status);
+
+  scenario.Update(LocalScenario("Fault.QvGetStatus.1st=-8\n"));
+  status = nullptr;
+  EXPECT_EQ(-8, api.PrGetPrinterStatus2(kLocal, &status, nullptr));
+  EXPECT_EQ(nullptr, status);
 }
 
 TEST_F(OneShotQuery, ConcurrentQueriesEachGetTheReply) {

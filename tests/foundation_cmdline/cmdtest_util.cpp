@@ -26,15 +26,6 @@ ScopedTempFolder::~ScopedTempFolder() {
   SetEnvironmentVariableW(L"TEMP", m_hadTemp ? m_oldTemp.c_str() : nullptr);
 }
 
-ScopedCurrentFolder::ScopedCurrentFolder(const std::wstring& folder) {
-  wchar_t old[MAX_PATH + 1] = {};
-  GetCurrentDirectoryW(MAX_PATH + 1, old);
-  m_old = old;
-  SetCurrentDirectoryW(folder.c_str());
-}
-
-ScopedCurrentFolder::~ScopedCurrentFolder() { SetCurrentDirectoryW(m_old.c_str()); }
-
 void WriteText(const std::wstring& path, const std::wstring& text) {
   stmtest::WriteFileBytes(path, stmtest::Utf16Bytes(text));
 }

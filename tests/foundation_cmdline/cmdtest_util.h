@@ -27,15 +27,7 @@ class ScopedTempFolder {
   bool m_hadTmp = false, m_hadTemp = false;
 };
 
-// Makes folder the current folder while the object lives.
-class ScopedCurrentFolder {
- public:
-  explicit ScopedCurrentFolder(const std::wstring& folder);
-  ~ScopedCurrentFolder();
-
- private:
-  std::wstring m_old;
-};
+using stmtest::ScopedCurrentFolder;
 
 // UTF-16LE, no byte-order mark.
 void WriteText(const std::wstring& path, const std::wstring& text);

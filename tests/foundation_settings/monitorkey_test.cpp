@@ -8,10 +8,12 @@
 
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/drvfiles.h"
 #include "foundation/monitorkey.h"
+#include "foundation/scopedwin.h"
 #include "foundation/settings.h"
 #include "tests/foundation_settings/sfs_fixture.h"
 
@@ -190,6 +192,41 @@ TEST_F(MonitorKeyTest, PrinterModuleDecidesTheResultOnceTheEntryExists) {
   }
   wchar_t path[kMaxText];
   EXPECT_EQ(CreateTargetPrnKey(Who(std::wstring(kMaxText, L'x')), false, path, kMaxText), kEntryNameFailed);
+}
+
+// The driver's printer module runs without the entries' lock: while it
+// works, the lock is free and other callers find and create entries.
+TEST_F(MonitorKeyTest, ThePrinterModuleRunsWithoutTheEntryLock) {
+  CScopedHandle entered(CreateEventW(nullptr, TRUE, FALSE, L"SfsPrnHold_in"));
+  CScopedHandle release(CreateEventW(nullptr, TRUE, FALSE, L"SfsPrnHold"));
+  {
+    CRegistryKey record;
+    ASSERT_TRUE(record.Create(HKEY_CURRENT_USER, L"Software\\VELMO\\TeskTest\\SfsPrn"));
+    ASSERT_TRUE(record.WriteString(L"Hold", L"SfsPrnHold"));
+  }
+  const std::wstring held = PrinterName(7);
+  bool created = false;
+  std::thread creating([&] {
+    wchar_t path[kMaxText];
+    GetPrinterMonitorKey(Who(held), path, kMaxText, &created);
+  });
+  const bool inside = WaitForSingleObject(entered.Get(), 15000) == WAIT_OBJECT_0;
+  bool lockFree = false;
+  wchar_t other[kMaxText] = {};
+  if (inside) {
+    // Made here when no holder has it open.
+    CScopedHandle mutex(CreateMutexW(nullptr, FALSE, kEntryLockName));
+    const DWORD wait = mutex ? WaitForSingleObject(mutex.Get(), 0) : WAIT_FAILED;
+    lockFree = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;  // abandoned: its holder is gone
+    if (lockFree) ReleaseMutex(mutex.Get());
+    EXPECT_EQ(kTargetMissing, GetTargetPrnKey(PrinterName(6).c_str(), false, other, kMaxText));
+  }
+  SetEvent(release.Get());
+  creating.join();
+  ASSERT_TRUE(inside) << "the module was not called";
+  EXPECT_TRUE(lockFree) << "the lock was held across the module's call";
+  EXPECT_TRUE(created);
+  EXPECT_EQ(1u, sfs::EntriesNamed(kPrinterTargetKey, held).size());
 }
 
 TEST_F(MonitorKeyTest, NotifyAndEntryDefaultsComeFromTheModelSection) {

@@ -126,23 +126,6 @@ void ResetPrnRecord() {
   RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\VELMO\\TeskTest");  // only when empty
 }
 
-std::vector<std::wstring> EntriesNamed(const wchar_t* targetKey, const std::wstring& name) {
-  std::vector<std::wstring> paths;
-  CRegistryKey target;
-  if (!target.Open(HKEY_CURRENT_USER, targetKey)) return paths;
-  for (DWORD i = 0;; ++i) {
-    std::wstring sub = target.SubKeyName(i);
-    if (sub.empty()) break;
-    std::wstring path = std::wstring(targetKey) + L"\\" + sub;
-    if (_wcsicmp(ReadText(path, L"Name").c_str(), name.c_str()) == 0) paths.push_back(path);
-  }
-  return paths;
-}
-
-void DeleteEntriesNamed(const wchar_t* targetKey, const std::wstring& name) {
-  for (const std::wstring& path : EntriesNamed(targetKey, name)) DeleteKey(path);
-}
-
 std::wstring EntryPath(const wchar_t* targetKey, unsigned index) {
   wchar_t sub[32];
   swprintf(sub, 32, L"P%016u", index);

@@ -9,6 +9,7 @@
 
 #include "tests/support/scratch_dir.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/tray_driver.h"
 
 namespace sfs {
 
@@ -43,8 +44,12 @@ void SetPrnResult(DWORD result);
 void ResetPrnRecord();
 
 // Monitoring keys in the real per-user registry.
-std::vector<std::wstring> EntriesNamed(const wchar_t* targetKey, const std::wstring& name);
-void DeleteEntriesNamed(const wchar_t* targetKey, const std::wstring& name);
+inline std::vector<std::wstring> EntriesNamed(const wchar_t* targetKey, const std::wstring& name) {
+  return stmtest::MonitoringKeysNamed(name, targetKey);
+}
+inline void DeleteEntriesNamed(const wchar_t* targetKey, const std::wstring& name) {
+  stmtest::DeleteMonitoringKeys(name, targetKey);
+}
 unsigned LowestFreeIndex(const wchar_t* targetKey, unsigned from = 0);
 std::wstring EntryPath(const wchar_t* targetKey, unsigned index);
 // Creates an entry by hand; a null name leaves Name out.

@@ -37,6 +37,20 @@ extern "C" LONG WINAPI PrSetRegDefaultValue(LPCWSTR printer, LPCWSTR driver, LPC
                  sizeof dataFileGiven);
   size = sizeof(DWORD);
   RegQueryValueExW(key, L"Result", nullptr, nullptr, reinterpret_cast<BYTE*>(&result), &size);
+  wchar_t hold[64] = {};
+  DWORD holdSize = sizeof(hold) - sizeof(wchar_t);
+  const bool holding = RegQueryValueExW(key, L"Hold", nullptr, nullptr, reinterpret_cast<BYTE*>(hold), &holdSize) ==
+                       ERROR_SUCCESS;
   RegCloseKey(key);
+  if (holding) {
+    wchar_t entered[80];
+    wsprintfW(entered, L"%s_in", hold);
+    HANDLE in = OpenEventW(EVENT_MODIFY_STATE, FALSE, entered);
+    HANDLE release = OpenEventW(SYNCHRONIZE, FALSE, hold);
+    if (in != nullptr) SetEvent(in);
+    if (release != nullptr) WaitForSingleObject(release, 60000);
+    if (in != nullptr) CloseHandle(in);
+    if (release != nullptr) CloseHandle(release);
+  }
   return static_cast<LONG>(result);
 }

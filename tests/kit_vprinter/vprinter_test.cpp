@@ -14,6 +14,7 @@
 
 #include "core/comm/qvapi_contract.h"
 #include "core/comm/sehguard.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/vprinter_fixture.h"
 
 namespace {
@@ -21,17 +22,12 @@ namespace {
 using namespace std::string_literals;
 using Bytes = std::vector<uint8_t>;
 
-std::wstring BinDir() {
-  wchar_t path[MAX_PATH];
-  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring s(path, n);
-  return s.substr(0, s.find_last_of(L"\\/") + 1);
-}
+using stmtest::ProgramFolder;
 
 // One loaded library file with its entry points; unloaded (state and all)
 // at the end of the scope.
 struct Lib {
-  explicit Lib(const wchar_t* file) : module(LoadLibraryW((BinDir() + file).c_str())) {
+  explicit Lib(const wchar_t* file) : module(LoadLibraryW((ProgramFolder() + file).c_str())) {
     if (!module) return;
     Bind(init, "QvInitialize");
     Bind(release, "QvRelease");

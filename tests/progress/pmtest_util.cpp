@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/progress/pmjobrecord.h"
+#include "tests/support/log_lines.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/test_paths.h"
 
@@ -36,13 +37,7 @@ void CHostFiles::Update(std::string_view ini) {
 }
 
 std::vector<std::string> CHostFiles::Find(std::initializer_list<std::string_view> parts) const {
-  std::vector<std::string> found;
-  for (const std::string& line : Log()) {
-    bool all = true;
-    for (std::string_view part : parts) all = all && line.find(part) != std::string::npos;
-    if (all) found.push_back(line);
-  }
-  return found;
+  return stmtest::LinesWith(Log(), parts);
 }
 
 std::vector<DWORD> CFakeSpooler::FindGoneJobs(const std::wstring&, const std::vector<DWORD>& jobIds) {

@@ -13,6 +13,7 @@
 #include "foundation/baseinfo.h"
 #include "tests/status_decode/status_test_util.h"
 #include "tests/status_object/statusobject_fixture.h"
+#include "tests/support/printer_state.h"
 #include "tests/support/test_driver.h"
 
 using namespace statustest;
@@ -222,19 +223,7 @@ class Offline : public StatusObjectTest {
     StatusObjectTest::TearDown();
   }
   static void SetWorkOffline(const std::wstring& printerName, bool offline) {
-    HANDLE h = nullptr;
-    PRINTER_DEFAULTSW access = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(printerName.c_str()), &h, &access));
-    DWORD needed = 0;
-    GetPrinterW(h, 2, nullptr, 0, &needed);
-    std::vector<BYTE> buffer(needed);
-    ASSERT_TRUE(GetPrinterW(h, 2, buffer.data(), needed, &needed));
-    auto* pi = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
-    pi->pSecurityDescriptor = nullptr;
-    pi->Attributes = offline ? (pi->Attributes | PRINTER_ATTRIBUTE_WORK_OFFLINE)
-                             : (pi->Attributes & ~PRINTER_ATTRIBUTE_WORK_OFFLINE);
-    EXPECT_TRUE(SetPrinterW(h, 2, buffer.data(), 0));
-    ClosePrinter(h);
+    EXPECT_TRUE(stmtest::SetWorkOffline(printerName, offline));
   }
 };
 

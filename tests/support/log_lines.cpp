@@ -14,6 +14,10 @@ std::vector<std::string> LinesWith(const std::vector<std::string>& lines, LinePa
 
 size_t CountLines(const std::vector<std::string>& lines, LineParts parts) { return LinesWith(lines, parts).size(); }
 
+bool AnyLineContains(const std::vector<std::string>& lines, std::string_view text) {
+  return CountLines(lines, {text}) != 0;
+}
+
 size_t WaitForLineCount(const std::function<std::vector<std::string>()>& read, LineParts parts, size_t count,
                         DWORD limitMs) {
   const ULONGLONG start = GetTickCount64();

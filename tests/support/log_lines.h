@@ -23,6 +23,7 @@ using LineParts = std::initializer_list<std::string_view>;
 // The lines that contain every part.
 std::vector<std::string> LinesWith(const std::vector<std::string>& lines, LineParts parts);
 size_t CountLines(const std::vector<std::string>& lines, LineParts parts);
+bool AnyLineContains(const std::vector<std::string>& lines, std::string_view text);
 
 // Reads the lines again every few milliseconds until `count` of them contain
 // every part, or the limit passes; returns how many do.

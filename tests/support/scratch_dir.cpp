@@ -38,6 +38,15 @@ std::wstring ScratchDir::Write(std::wstring_view name, std::string_view bytes) c
   return path;
 }
 
+ScopedCurrentFolder::ScopedCurrentFolder(const std::wstring& folder) {
+  wchar_t old[MAX_PATH + 1] = {};
+  GetCurrentDirectoryW(MAX_PATH + 1, old);
+  m_old = old;
+  SetCurrentDirectoryW(folder.c_str());
+}
+
+ScopedCurrentFolder::~ScopedCurrentFolder() { SetCurrentDirectoryW(m_old.c_str()); }
+
 bool WriteFileBytes(const std::wstring& path, std::string_view bytes) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;

@@ -30,6 +30,18 @@ class ScratchDir {
   std::wstring m_path;
 };
 
+// Makes a folder the current folder while the object lives.
+class ScopedCurrentFolder {
+ public:
+  explicit ScopedCurrentFolder(const std::wstring& folder);
+  ~ScopedCurrentFolder();
+  ScopedCurrentFolder(const ScopedCurrentFolder&) = delete;
+  ScopedCurrentFolder& operator=(const ScopedCurrentFolder&) = delete;
+
+ private:
+  std::wstring m_old;
+};
+
 // Replaces the file with the bytes; false when it cannot be opened or not
 // everything was written.
 bool WriteFileBytes(const std::wstring& path, std::string_view bytes);

@@ -126,14 +126,15 @@ CScopedMachineKey::CScopedMachineKey(const std::wstring& path) : m_path(path) {
 
 CScopedMachineKey::~CScopedMachineKey() { RegDeleteTreeW(HKEY_LOCAL_MACHINE, m_path.c_str()); }
 
-std::vector<std::wstring> MonitoringKeysNamed(const std::wstring& printer) {
+std::vector<std::wstring> MonitoringKeysNamed(const std::wstring& printer, const wchar_t* targetKey) {
+  if (targetKey == nullptr) targetKey = kPrinterTargetKey;
   std::vector<std::wstring> paths;
   CRegistryKey target;
-  if (!target.Open(HKEY_CURRENT_USER, kPrinterTargetKey)) return paths;
+  if (!target.Open(HKEY_CURRENT_USER, targetKey)) return paths;
   for (DWORD i = 0;; ++i) {
     const std::wstring sub = target.SubKeyName(i);
     if (sub.empty()) break;
-    const std::wstring path = std::wstring(kPrinterTargetKey) + L"\\" + sub;
+    const std::wstring path = std::wstring(targetKey) + L"\\" + sub;
     CRegistryKey entry;
     if (entry.Open(HKEY_CURRENT_USER, path.c_str()) && _wcsicmp(entry.ReadString(L"Name").c_str(), printer.c_str()) == 0)
       paths.push_back(path);
@@ -141,8 +142,8 @@ std::vector<std::wstring> MonitoringKeysNamed(const std::wstring& printer) {
   return paths;
 }
 
-void DeleteMonitoringKeys(const std::wstring& printer) {
-  for (const std::wstring& path : MonitoringKeysNamed(printer)) RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
+void DeleteMonitoringKeys(const std::wstring& printer, const wchar_t* targetKey) {
+  for (const std::wstring& path : MonitoringKeysNamed(printer, targetKey)) RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
 }
 
 }  // namespace stmtest

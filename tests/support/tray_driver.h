@@ -90,9 +90,10 @@ class CScopedMachineKey {
   std::wstring m_path;
 };
 
-// Monitoring keys below VELTarget whose Name is the printer (letter case aside).
-std::vector<std::wstring> MonitoringKeysNamed(const std::wstring& printer);
-void DeleteMonitoringKeys(const std::wstring& printer);
+// Monitoring keys below VELTarget (or the target key given) whose Name is
+// the printer's or port's (letter case aside).
+std::vector<std::wstring> MonitoringKeysNamed(const std::wstring& printer, const wchar_t* targetKey = nullptr);
+void DeleteMonitoringKeys(const std::wstring& printer, const wchar_t* targetKey = nullptr);
 
 // A file of the build's bin folder.
 std::wstring BuildFile(const wchar_t* name);
