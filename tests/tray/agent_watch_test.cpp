@@ -231,6 +231,10 @@ TEST_F(AgentWatch, UtilityCallsOnePerPrinter) {
   SendMessageW(window, WM_COMMAND, 922, 0);  // dropped
   ReleaseSemaphore(semaphore.Get(), 1, nullptr);
   SendMessageW(window, WM_COMMAND, 925, 0);  // " /U" without a number calls nothing
+  // That call has ended once its worker gives the semaphore back; a call
+  // sent before then would be dropped as "a utility call is running".
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(semaphore.Get(), 15000));
+  ReleaseSemaphore(semaphore.Get(), 1, nullptr);
   SendMessageW(window, WM_COMMAND, 921, 0);
   ASSERT_TRUE(utilities.WaitForLine([&](const std::string& l) { return l == "UtCleanHeadW " + printer + "|||"; }));
   PostMessageW(window, WM_CLOSE, 0, 0);
