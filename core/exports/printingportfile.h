@@ -10,6 +10,7 @@
 bool IsPrintingPortFile(const void* jobInfoBlock, DWORD* jobId);
 
 // Hands the job to a progress meter of its own that clears every wait
-// reason by itself and lives until it no longer follows a job. True when
-// the meter could be initialised and the job added.
+// reason by itself and lives, on a keeper thread, until its worker has
+// ended; returns at once. True when the meter could be initialised, the job
+// added and the keeper started.
 bool WaitForPrintingCompletion(const wchar_t* printerName, const wchar_t* portName, DWORD jobId);

@@ -33,6 +33,10 @@ class CProgressIF {
   virtual std::wstring OpenName(const std::wstring& printerName) const { return printerName; }
   // "library" or "rpc", for the trace log and the tests.
   virtual const wchar_t* Transport() const = 0;
+  // The host is lost for good (a call over RPC failed, and the server's
+  // context for us went with it): every operation fails from now on. A host
+  // that starts again is reached only by loading the interface afresh.
+  virtual bool IsBroken() const { return false; }
 };
 
 struct CPMLoadRequest {

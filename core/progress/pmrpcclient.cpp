@@ -13,6 +13,7 @@
 #include "core/progress/pminterface.h"
 #include "core/progress/pmrpcbinding.h"
 #include "foundation/diaglog.h"
+#include "foundation/scopedwin.h"
 #include "pmrpc.h"
 
 extern "C" {
@@ -41,8 +42,8 @@ CSentValue SentValue(DWORD infoId, const void* value, DWORD available) {
 
 class CProgressIFRpc : public CProgressIF {
  public:
-  CProgressIFRpc(RPC_BINDING_HANDLE binding, std::wstring printerPart)
-      : m_binding(binding), m_printerPart(std::move(printerPart)) {}
+  CProgressIFRpc(CScopedRpcBinding binding, std::wstring printerPart)
+      : m_binding(std::move(binding)), m_printerPart(std::move(printerPart)) {}
 
   ~CProgressIFRpc() override {
     if (m_context) {
@@ -53,12 +54,11 @@ class CProgressIFRpc : public CProgressIF {
       // Server unreachable: drop our side of the context without a call.
       if (m_context) RpcSsDestroyClientContext(&m_context);
     }
-    if (m_binding) RpcBindingFree(&m_binding);
   }
 
   bool Load(const std::wstring& printerName, const std::wstring& interfaceName) {
     long ok = Call(L"RpcVEMA_Load", [&] {
-      return RpcVEMA_Load(m_binding, printerName.c_str(), interfaceName.c_str(), &m_context);
+      return RpcVEMA_Load(m_binding.Get(), printerName.c_str(), interfaceName.c_str(), &m_context);
     }, 0L);
     return ok != 0 && m_context != nullptr;
   }
@@ -122,6 +122,7 @@ class CProgressIFRpc : public CProgressIF {
   }
   std::wstring OpenName(const std::wstring&) const override { return m_printerPart; }
   const wchar_t* Transport() const override { return L"rpc"; }
+  bool IsBroken() const override { return m_broken; }
 
  private:
   template <class F, class R>
@@ -135,7 +136,7 @@ class CProgressIFRpc : public CProgressIF {
     return failed;
   }
 
-  RPC_BINDING_HANDLE m_binding = nullptr;
+  CScopedRpcBinding m_binding;
   PM_RPC_CONTEXT m_context = nullptr;
   std::wstring m_printerPart;
   bool m_broken = false;
@@ -156,19 +157,18 @@ std::unique_ptr<CProgressIF> ConnectProgressRpc(const std::wstring& printerName,
   auto text = [](const std::wstring& s) {
     return s.empty() ? nullptr : reinterpret_cast<RPC_WSTR>(const_cast<wchar_t*>(s.c_str()));
   };
-  RPC_WSTR stringBinding = nullptr;
+  CScopedRpcString stringBinding;
   RPC_STATUS status = RpcStringBindingComposeW(nullptr, text(choice.protseq), text(choice.networkAddress),
-                                               text(choice.endpoint), nullptr, &stringBinding);
+                                               text(choice.endpoint), nullptr, stringBinding.Receive());
   if (status != RPC_S_OK) {
     trace.Write(L"Error : RpcStringBindingCompose %ld\n", status);
     return nullptr;
   }
-  RPC_BINDING_HANDLE binding = nullptr;
-  status = RpcBindingFromStringBindingW(stringBinding, &binding);
-  trace.Write(L"Binding : %ls => %ld\n", reinterpret_cast<wchar_t*>(stringBinding), status);
-  RpcStringFreeW(&stringBinding);
+  CScopedRpcBinding binding;
+  status = RpcBindingFromStringBindingW(stringBinding.Get(), binding.Receive());
+  trace.Write(L"Binding : %ls => %ld\n", reinterpret_cast<wchar_t*>(stringBinding.Get()), status);
   if (status != RPC_S_OK) return nullptr;
-  auto rpc = std::make_unique<CProgressIFRpc>(binding, printerPart);
+  auto rpc = std::make_unique<CProgressIFRpc>(std::move(binding), printerPart);
   if (!rpc->Load(printerName, interfaceName)) {
     trace.Write(L"Error : RpcVEMA_Load failed\n");
     return nullptr;

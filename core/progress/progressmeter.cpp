@@ -1,7 +1,5 @@
 #include "core/progress/progressmeter.h"
 
-#include <process.h>
-
 #include <atomic>
 
 #include "core/progress/pminterface.h"
@@ -27,17 +25,6 @@ void SetStopFlag(bool stop) {
   if (HANDLE event = StopEvent()) stop ? SetEvent(event) : ResetEvent(event);
 }
 
-class CAutoLock {
- public:
-  explicit CAutoLock(CRITICAL_SECTION& lock) : m_lock(lock) { EnterCriticalSection(&m_lock); }
-  ~CAutoLock() { LeaveCriticalSection(&m_lock); }
-  CAutoLock(const CAutoLock&) = delete;
-  CAutoLock& operator=(const CAutoLock&) = delete;
-
- private:
-  CRITICAL_SECTION& m_lock;
-};
-
 }  // namespace
 
 DWORD SelectWaitReason(DWORD reasons) {
@@ -50,24 +37,30 @@ DWORD SelectWaitReason(DWORD reasons) {
 
 bool CProgressMeter::IsStopping() { return g_stopping; }
 
+bool CProgressMeter::StopAsked() const { return IsStopping() || (m_run != nullptr && m_run->IsStopRequested()); }
+
 bool CProgressMeter::Pause(DWORD ms) {
-  if (HANDLE event = StopEvent())
-    WaitForSingleObject(event, ms);
-  else
+  const HANDLE global = StopEvent();
+  const HANDLE own = m_run != nullptr ? m_run->StopEvent() : nullptr;
+  if (global != nullptr && own != nullptr) {
+    const HANDLE handles[] = {global, own};
+    WaitForMultipleObjects(2, handles, FALSE, ms);
+  } else if (global != nullptr || own != nullptr) {
+    WaitForSingleObject(global != nullptr ? global : own, ms);
+  } else {
     Sleep(ms);
-  return !IsStopping();
+  }
+  return !StopAsked();
 }
 
 CProgressMeter::CProgressMeter() : m_ownSpooler(std::make_unique<CWinPMSpooler>()) {
-  m_lockReady = InitializeCriticalSectionAndSpinCount(&m_lock, 0) != FALSE;
   m_interfaceName = pm::kDefaultLibrary;
   m_interfaceLevel = pm::kLevelDefault;
   SetStopFlag(false);
 }
 
 CProgressMeter::~CProgressMeter() {
-  if (m_hThread) Destroy();
-  if (m_lockReady) DeleteCriticalSection(&m_lock);
+  if (m_worker.ThreadCount() != 0) Destroy();
 }
 
 CPMSpooler& CProgressMeter::Spooler() { return m_spooler ? *m_spooler : *m_ownSpooler; }
@@ -75,16 +68,16 @@ CPMSpooler& CProgressMeter::Spooler() { return m_spooler ? *m_spooler : *m_ownSp
 void CProgressMeter::SetSpoolerForTesting(CPMSpooler* spooler) { m_spooler = spooler; }
 
 void CProgressMeter::SetInterfaceForTesting(const std::wstring& interfaceName, DWORD level) {
-  CAutoLock lock(m_lock);
+  CLockHolder lock(m_lock);
   m_interfaceName = interfaceName;
   m_interfaceLevel = level;
 }
 
 int CProgressMeter::Initialize(const wchar_t* printerName, const wchar_t* portName) {
   CTraceScope trace(L"CProgressMeter::Initialize");
-  if (!m_lockReady) return -1;
+  if (!m_lock.IsInitialized()) return -1;
   {
-    CAutoLock lock(m_lock);
+    CLockHolder lock(m_lock);
     if (m_initialized) return 0;
     m_printerName = printerName ? printerName : L"";
     m_portName = portName ? portName : L"";
@@ -101,7 +94,7 @@ int CProgressMeter::Initialize(const wchar_t* printerName, const wchar_t* portNa
   CMachineKey key;
   if (key.Open(L"Software\\Velmo\\Tesk\\Debug")) debug = key.ReadDword(L"EnableProgress", 0) != 0;
 
-  CAutoLock lock(m_lock);
+  CLockHolder lock(m_lock);
   if (!name.empty()) {
     m_interfaceName = name;
     m_interfaceLevel = pm::kLevelDriver;
@@ -119,81 +112,81 @@ int CProgressMeter::Initialize(const wchar_t* printerName, const wchar_t* portNa
 
 void CProgressMeter::WaitForWorker() {
   CTraceScope trace(L"CProgressMeter::WaitForWorker");
-  if (m_hThread) {
-    WaitForSingleObject(m_hThread, INFINITE);
-    CloseHandle(m_hThread);
-    m_hThread = nullptr;
-  }
+  m_worker.Join(INFINITE);
 }
 
 void CProgressMeter::Destroy() {
   CTraceScope trace(L"CProgressMeter::Destroy");
   SetStopFlag(true);
-  WaitForWorker();
+  // Its own stop as well: a meter constructed meanwhile clears the flag.
+  StopOwnWorker();
+}
+
+void CProgressMeter::StopOwnWorker() {
+  CTraceScope trace(L"CProgressMeter::StopOwnWorker");
+  m_worker.Stop(INFINITE);
 }
 
 bool CProgressMeter::AddPMJob(DWORD jobId, DWORD option) {
   CTraceScope trace(L"CProgressMeter::AddPMJob");
   trace.Write(L"Job : %lu, Option : %lu\n", jobId, option);
-  if (!m_lockReady) return false;
+  if (!m_lock.IsInitialized()) return false;
   bool startWorker = false;
   {
-    CAutoLock lock(m_lock);
+    CLockHolder lock(m_lock);
     if (FindJob(jobId, nullptr)) return false;
     startWorker = m_JobArray.empty() && !m_jobsRemaining;
     m_JobArray.push_back({jobId, option});
   }
-  if (startWorker) {
-    // A worker that found its list empty may still be winding down.
-    if (m_hThread) {
-      WaitForSingleObject(m_hThread, INFINITE);
-      CloseHandle(m_hThread);
-      m_hThread = nullptr;
-    }
-    {
-      CAutoLock lock(m_lock);
-      m_startJobId = jobId;
-    }
-    m_hThread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &CProgressMeter::ThreadEntry, this, 0, nullptr));
-    if (!m_hThread) trace.Write(L"Error : worker not started : %lu\n", GetLastError());
+  if (!startWorker) return true;
+  // A worker that found its list empty may still be winding down.
+  m_worker.Join(INFINITE);
+  {
+    CLockHolder lock(m_lock);
+    m_startJobId = jobId;
   }
-  return true;
+  if (m_worker.Start([this](CWorkerRun& run) { ProgressMain(run); })) return true;
+  // Nobody would follow the job: it leaves the list again, so whoever waits
+  // for the list to empty does not wait for ever.
+  trace.Write(L"Error : worker not started\n");
+  RemoveJob(jobId);
+  return false;
 }
 
 void CProgressMeter::CancelJob(DWORD jobId, DWORD reason) {
-  CAutoLock lock(m_lock);
+  CLockHolder lock(m_lock);
   m_command = {jobId, pm::VEM_COMMAND_DELETE, reason};
 }
 
 void CProgressMeter::PauseJob(DWORD jobId) {
-  CAutoLock lock(m_lock);
+  CLockHolder lock(m_lock);
   m_command = {jobId, pm::VEM_COMMAND_PAUSE, 0};
 }
 
 void CProgressMeter::ResumeJob(DWORD jobId) {
-  CAutoLock lock(m_lock);
+  CLockHolder lock(m_lock);
   m_command = {jobId, pm::VEM_COMMAND_RESUME, 0};
 }
 
 bool CProgressMeter::GetWaitReason(DWORD* reason) {
-  CAutoLock lock(m_lock);
+  CLockHolder lock(m_lock);
   if (m_dwWaitReason == 0) return false;
   if (reason) *reason = SelectWaitReason(m_dwWaitReason);
   return true;
 }
 
 void CProgressMeter::ClearWaitReason(DWORD reasons) {
-  CAutoLock lock(m_lock);
+  CLockHolder lock(m_lock);
   m_dwWaitReason &= ~reasons;
 }
 
 int CProgressMeter::GetJobCount() {
-  CAutoLock lock(m_lock);
+  CLockHolder lock(m_lock);
   return static_cast<int>(m_JobArray.size());
 }
 
 DWORD CProgressMeter::GetJobId(int index) {
-  CAutoLock lock(m_lock);
+  CLockHolder lock(m_lock);
   if (index < 0 || static_cast<size_t>(index) >= m_JobArray.size()) return 0;
   return m_JobArray[index].jobId;
 }
@@ -201,28 +194,28 @@ DWORD CProgressMeter::GetJobId(int index) {
 void CProgressMeter::RemoveInvalidJob() { RemoveJob(static_cast<DWORD>(-1)); }
 
 HWND CProgressMeter::GetNotifyWindow() {
-  CAutoLock lock(m_lock);
+  CLockHolder lock(m_lock);
   return m_hNoticeWnd;
 }
 
 void CProgressMeter::SetNotifyWindow(HWND window) {
-  CAutoLock lock(m_lock);
+  CLockHolder lock(m_lock);
   m_hNoticeWnd = window;
 }
 
 void CProgressMeter::SetAutoClearMask(ULONGLONG mask) {
-  CAutoLock lock(m_lock);
+  CLockHolder lock(m_lock);
   m_autoClearMask = mask;
 }
 
 bool CProgressMeter::GetCurrentJob(CPMJobRecord* record) {
-  CAutoLock lock(m_lock);
+  CLockHolder lock(m_lock);
   if (record) *record = m_record;
   return m_recordValid;
 }
 
 void CProgressMeter::GetJobHostInfo(BYTE hostInfo[pm::kHostInfoSize], DWORD* readResult) {
-  CAutoLock lock(m_lock);
+  CLockHolder lock(m_lock);
   if (hostInfo) memcpy(hostInfo, m_record.HostInfo, pm::kHostInfoSize);
   if (readResult) *readResult = m_record.dwHostInfoResult;
 }
@@ -239,7 +232,7 @@ bool CProgressMeter::FindJob(DWORD jobId, DWORD* option) {
 }
 
 void CProgressMeter::RemoveJob(DWORD jobId) {
-  CAutoLock lock(m_lock);
+  CLockHolder lock(m_lock);
   for (auto it = m_JobArray.begin(); it != m_JobArray.end(); ++it) {
     if (it->jobId == jobId) {
       m_JobArray.erase(it);

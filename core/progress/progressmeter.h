@@ -13,7 +13,9 @@
 //   meter.Destroy();
 //
 // Everything shared with the worker is read and written under the meter's
-// lock; the worker only posts to the window, never sends.
+// lock; the worker only posts to the window, never sends. The worker ends
+// when its job list runs empty, when this meter is destroyed, or when any
+// meter of the process is (the process-wide stop flag).
 #pragma once
 #include <windows.h>
 
@@ -22,6 +24,8 @@
 #include <vector>
 
 #include "core/progress/pmjobrecord.h"
+#include "foundation/scopedwin.h"
+#include "foundation/workerthread.h"
 
 class CProgressIF;
 class CPMSpooler;
@@ -43,14 +47,20 @@ class CProgressMeter {
   // Printer and port, the interface library and level, the RPC service name
   // and the debug flag. -1 the lock is not usable, 0 already initialised, 1 done.
   int Initialize(const wchar_t* printerName, const wchar_t* portName);
-  // Sets the process-wide stop flag, waits for the worker and closes it.
+  // Sets the process-wide stop flag, stops this meter's worker (whatever a
+  // meter constructed meanwhile does to the flag), waits for it and closes it.
   void Destroy();
-  // Waits for a worker to end by itself (its job list ran empty) and closes
-  // it, leaving the stop flag alone for the process's other meters.
+  // Waits for the worker to end (its job list ran empty, or a stop ended
+  // it) and closes it, leaving the stop flag alone for the process's other
+  // meters. Returns at once when no worker runs.
   void WaitForWorker();
+  // Stops this meter's worker alone and waits for it; the process's other
+  // meters go on.
+  void StopOwnWorker();
 
-  // False when the job is listed already. Starts a worker when the list was
-  // empty and no worker is following jobs.
+  // False when the job is listed already, or when no worker could be
+  // started for it (it is not listed then). Starts a worker when the list
+  // was empty and no worker is following jobs.
   bool AddPMJob(DWORD jobId, DWORD option);
   // Pending command for a job: delete with a reason, pause or resume.
   void CancelJob(DWORD jobId, DWORD reason);
@@ -77,10 +87,6 @@ class CProgressMeter {
   // The record's host info (34 bytes) and its read result.
   void GetJobHostInfo(BYTE hostInfo[pm::kHostInfoSize], DWORD* readResult);
 
-  // Lock for callers that read several fields at once.
-  void Lock() { EnterCriticalSection(&m_lock); }
-  void Unlock() { LeaveCriticalSection(&m_lock); }
-
   // What Initialize chose (for the log and the tests).
   const std::wstring& InterfaceName() const { return m_interfaceName; }
   DWORD InterfaceLevel() const { return m_interfaceLevel; }
@@ -105,8 +111,13 @@ class CProgressMeter {
     DWORD reason = 0;
   };
 
-  static unsigned __stdcall ThreadEntry(void* self);
-  void ProgressMain();
+  void ProgressMain(CWorkerRun& run);
+  // Loads the interface (level 2, else the default library at level 1);
+  // false when neither loads.
+  bool LoadInterface(DWORD& level);
+  // After the connection broke: loads the interface again for the first
+  // listed job; false when nothing is listed or nothing loads.
+  bool ReloadInterface(DWORD& level);
   bool IsJobRemaining();
   void ProgressMeterProc(DWORD jobId);
   bool ReceiveJobStatus(DWORD jobId);
@@ -121,12 +132,13 @@ class CProgressMeter {
   bool FindJob(DWORD jobId, DWORD* option);
   void RemoveJob(DWORD jobId);
   void ClearRecord();
-  // Sleeps up to ms; false when the stop flag was set meanwhile.
-  static bool Pause(DWORD ms);
+  // The process-wide stop flag or this worker's own stop (worker thread).
+  bool StopAsked() const;
+  // Sleeps up to ms; false when a stop was asked meanwhile (worker thread).
+  bool Pause(DWORD ms);
   CPMSpooler& Spooler();
 
-  CRITICAL_SECTION m_lock;
-  bool m_lockReady = false;
+  CCriticalSection m_lock;
   bool m_initialized = false;
 
   std::vector<CJobEntry> m_JobArray;
@@ -146,11 +158,13 @@ class CProgressMeter {
   HANDLE m_hProgMeterIF = nullptr;
   DWORD m_dwJobId = 0;
 
-  HANDLE m_hThread = nullptr;
+  CWorkerRun* m_run = nullptr;  // the worker's run, read on the worker thread only
   std::wstring m_interfaceName;
   DWORD m_interfaceLevel = 1;
   std::wstring m_serviceName;
   bool m_debug = false;
   CPMSpooler* m_spooler = nullptr;
   std::unique_ptr<CPMSpooler> m_ownSpooler;
+  // Last: it goes first, once the worker has ended.
+  CWorkerThread m_worker{L"CProgressMeter"};
 };

@@ -7,40 +7,16 @@
 #include "core/progress/progressmeter.h"
 #include "foundation/diaglog.h"
 
-namespace {
-
-class CAutoLock {
- public:
-  explicit CAutoLock(CProgressMeter& meter) : m_meter(meter) { m_meter.Lock(); }
-  ~CAutoLock() { m_meter.Unlock(); }
-  CAutoLock(const CAutoLock&) = delete;
-  CAutoLock& operator=(const CAutoLock&) = delete;
-
- private:
-  CProgressMeter& m_meter;
-};
-
-}  // namespace
-
-unsigned __stdcall CProgressMeter::ThreadEntry(void* self) {
-  static_cast<CProgressMeter*>(self)->ProgressMain();
-  return 0;
-}
-
-void CProgressMeter::ProgressMain() {
-  CTraceScope trace(L"CProgressMeter::ProgressMain");
+bool CProgressMeter::LoadInterface(DWORD& level) {
+  CTraceScope trace(L"CProgressMeter::LoadInterface");
   CPMLoadRequest request;
-  DWORD level;
-  std::wstring printerName, portName;
   {
-    CAutoLock lock(*this);
+    CLockHolder lock(m_lock);
     request.interfaceName = m_interfaceName;
     request.printerName = m_printerName;
     request.startJobId = m_startJobId;
     request.serviceName = m_serviceName;
     level = m_interfaceLevel;
-    printerName = m_printerName;
-    portName = m_portName;
   }
   m_interface = VEMA_Load(request, Spooler());
   if (!m_interface && level == pm::kLevelDriver) {
@@ -48,34 +24,76 @@ void CProgressMeter::ProgressMain() {
     level = pm::kLevelDefault;
     m_interface = VEMA_Load(request, Spooler());
   }
-  if (!m_interface) {
+  return m_interface != nullptr;
+}
+
+bool CProgressMeter::ReloadInterface(DWORD& level) {
+  CTraceScope trace(L"CProgressMeter::ReloadInterface");
+  m_interface.reset();
+  {
+    // The transport is chosen for a job still listed: the start job may
+    // have ended meanwhile.
+    CLockHolder lock(m_lock);
+    if (m_JobArray.empty()) return false;
+    m_startJobId = m_JobArray.front().jobId;
+  }
+  if (!LoadInterface(level)) return false;
+  trace.Write(L"Transport : %ls, Level : %lu\n", m_interface->Transport(), level);
+  return true;
+}
+
+void CProgressMeter::ProgressMain(CWorkerRun& run) {
+  CTraceScope trace(L"CProgressMeter::ProgressMain");
+  // Cleared however the body ends.
+  struct CRunScope {
+    CWorkerRun*& slot;
+    CRunScope(CWorkerRun*& s, CWorkerRun& run) : slot(s) { slot = &run; }
+    ~CRunScope() { slot = nullptr; }
+  } runScope(m_run, run);
+  std::wstring printerName, portName;
+  {
+    CLockHolder lock(m_lock);
+    printerName = m_printerName;
+    portName = m_portName;
+  }
+  DWORD level = pm::kLevelDefault;
+  if (!LoadInterface(level)) {
     trace.Write(L"Delete Oldest Job\n");
-    CAutoLock lock(*this);
+    CLockHolder lock(m_lock);
     if (!m_JobArray.empty()) m_JobArray.erase(m_JobArray.begin());
     return;
   }
   trace.Write(L"Transport : %ls, Level : %lu\n", m_interface->Transport(), level);
-  const std::wstring openName = m_interface->OpenName(printerName);
+  std::wstring openName = m_interface->OpenName(printerName);
 
-  while (!IsStopping() && IsJobRemaining()) {
+  while (!StopAsked() && IsJobRemaining()) {
+    // A connection whose host went away is loaded afresh, so a host that
+    // starts again is followed again.
+    if (!m_interface || m_interface->IsBroken()) {
+      if (!ReloadInterface(level)) {
+        if (!Pause(1000)) break;
+        continue;
+      }
+      openName = m_interface->OpenName(printerName);
+    }
     std::vector<CJobEntry> jobs;
     {
-      CAutoLock lock(*this);
+      CLockHolder lock(m_lock);
       jobs = m_JobArray;
     }
     m_hProgMeterIF = nullptr;
     for (const CJobEntry& entry : jobs) {
       DWORD jobId = entry.jobId;
       m_hProgMeterIF = m_interface->VEMA_Open(openName, portName, level, &jobId);
-      if (m_hProgMeterIF || IsStopping()) break;
+      if (m_hProgMeterIF || StopAsked()) break;
     }
     if (m_hProgMeterIF) {
-      while (!IsStopping() && m_interface->VEMA_Test(m_hProgMeterIF)) {
+      while (!StopAsked() && m_interface->VEMA_Test(m_hProgMeterIF)) {
         m_dwJobId = m_interface->VEMA_GetCurrentJob(m_hProgMeterIF);
         DWORD winJobId = 0, option = 0;
         bool listed = false;
         if (ReadInfo(pm::kInfoWinJobId, &winJobId, sizeof winJobId)) {
-          CAutoLock lock(*this);
+          CLockHolder lock(m_lock);
           listed = FindJob(winJobId, &option);
           if (listed) {
             ClearRecord();
@@ -88,19 +106,19 @@ void CProgressMeter::ProgressMain() {
           BYTE hostInfo[pm::kHostInfoSize];
           bool hostOk = ReadInfo(pm::kInfoHostInfo, hostInfo, sizeof hostInfo);
           {
-            CAutoLock lock(*this);
+            CLockHolder lock(m_lock);
             memcpy(m_record.HostInfo, hostInfo, sizeof hostInfo);
             m_record.dwHostInfoResult = hostOk ? 1 : 0;
           }
           if (CheckWaitReason(winJobId) == 1) ProgressMeterProc(winJobId);
-          if (IsStopping()) break;
+          if (StopAsked()) break;
           NotifyReceiveStatus(winJobId);
           RemoveJob(winJobId);
         }
         if (!Pause(1000)) break;
       }
       {
-        CAutoLock lock(*this);
+        CLockHolder lock(m_lock);
         ClearRecord();
       }
       m_interface->VEMA_Close(m_hProgMeterIF);
@@ -117,7 +135,7 @@ bool CProgressMeter::IsJobRemaining() {
   bool debug;
   std::wstring printerName;
   {
-    CAutoLock lock(*this);
+    CLockHolder lock(m_lock);
     for (const CJobEntry& entry : m_JobArray) ids.push_back(entry.jobId);
     debug = m_debug;
     printerName = m_printerName;
@@ -127,7 +145,7 @@ bool CProgressMeter::IsJobRemaining() {
   if (!debug && !ids.empty()) {
     for (DWORD gone : Spooler().FindGoneJobs(printerName, ids)) RemoveJob(gone);
   }
-  CAutoLock lock(*this);
+  CLockHolder lock(m_lock);
   m_jobsRemaining = !m_JobArray.empty();
   return m_jobsRemaining;
 }
@@ -143,18 +161,18 @@ void CProgressMeter::ProgressMeterProc(DWORD jobId) {
   bool hasMedia = ReadTextInfo(pm::kInfoMediaType, media);
   bool hasSize = ReadTextInfo(pm::kInfoPaperSize, size);
   {
-    CAutoLock lock(*this);
+    CLockHolder lock(m_lock);
     if (hasDocument) memcpy(m_record.szDocument, document, sizeof document);
     if (hasCodes) memcpy(m_record.wPaperCodes, paperCodes, sizeof paperCodes);
     if (hasSource) memcpy(m_record.szPaperSource, source, sizeof source);
     if (hasMedia) memcpy(m_record.szMediaType, media, sizeof media);
     if (hasSize) memcpy(m_record.szPaperSize, size, sizeof size);
   }
-  while (!IsStopping() && m_interface->VEMA_TestJob(m_hProgMeterIF, m_dwJobId)) {
+  while (!StopAsked() && m_interface->VEMA_TestJob(m_hProgMeterIF, m_dwJobId)) {
     BYTE hostInfo[pm::kHostInfoSize];
     bool hostOk = ReadInfo(pm::kInfoHostInfo, hostInfo, sizeof hostInfo);
     {
-      CAutoLock lock(*this);
+      CLockHolder lock(m_lock);
       memcpy(m_record.HostInfo, hostInfo, sizeof hostInfo);
       m_record.dwHostInfoResult = hostOk ? 1 : 0;
     }
@@ -166,14 +184,14 @@ void CProgressMeter::ProgressMeterProc(DWORD jobId) {
     if (!Pause(wait)) break;
   }
   m_interface->VEMA_EndProgress(m_hProgMeterIF, m_dwJobId);
-  CAutoLock lock(*this);
+  CLockHolder lock(m_lock);
   m_recordValid = false;
 }
 
 bool CProgressMeter::ReceiveJobStatus(DWORD jobId) {
   bool needDocument;
   {
-    CAutoLock lock(*this);
+    CLockHolder lock(m_lock);
     needDocument = m_record.szDocument[0] == L'\0';
   }
   wchar_t document[64];
@@ -187,7 +205,7 @@ bool CProgressMeter::ReceiveJobStatus(DWORD jobId) {
   bool hasStatus = ReadInfo(pm::VEM_JOBINFO_JOBSTATUS, &status, sizeof status);
   if (!hasSheets || !hasProgress || !hasStatus) return false;
 
-  CAutoLock lock(*this);
+  CLockHolder lock(m_lock);
   if (hasDocument) memcpy(m_record.szDocument, document, sizeof document);
   if (hasCodes) memcpy(m_record.wPaperCodes, paperCodes, sizeof paperCodes);
   memcpy(m_record.dwSheets, sheets, sizeof sheets);
@@ -203,7 +221,7 @@ int CProgressMeter::CheckWaitReason(DWORD jobId) {
   DWORD reasons = 0;
   if (!ReadInfo(pm::kInfoWaitFlags, &reasons, sizeof reasons)) reasons = 0;
   if (reasons == 0) {
-    CAutoLock lock(*this);
+    CLockHolder lock(m_lock);
     m_dwWaitReason = 0;
     return 1;
   }
@@ -215,7 +233,7 @@ int CProgressMeter::CheckWaitReason(DWORD jobId) {
   }
   ULONGLONG mask;
   {
-    CAutoLock lock(*this);
+    CLockHolder lock(m_lock);
     mask = m_autoClearMask;
   }
   DWORD autoClear = reasons & static_cast<DWORD>(mask);
@@ -225,20 +243,20 @@ int CProgressMeter::CheckWaitReason(DWORD jobId) {
   }
   if (reasons) {
     {
-      CAutoLock lock(*this);
+      CLockHolder lock(m_lock);
       m_dwWaitReason = reasons;
     }
     PostToNotifyWindow(WM_PROGRESSIF_WAIT, jobId);
     while (reasons) {
       if (!m_interface->VEMA_TestJob(m_hProgMeterIF, m_dwJobId)) {
-        CAutoLock lock(*this);
+        CLockHolder lock(m_lock);
         m_dwWaitReason = 0;
         return 0;
       }
       Pause(1000);
       bool hasCommand;
       {
-        CAutoLock lock(*this);
+        CLockHolder lock(m_lock);
         hasCommand = m_command.command != 0;
       }
       if (hasCommand) {
@@ -246,7 +264,7 @@ int CProgressMeter::CheckWaitReason(DWORD jobId) {
       } else {
         DWORD current;
         {
-          CAutoLock lock(*this);
+          CLockHolder lock(m_lock);
           current = m_dwWaitReason;
         }
         // Reasons the window has dealt with go back to the host. A change of
@@ -255,10 +273,10 @@ int CProgressMeter::CheckWaitReason(DWORD jobId) {
         if (cleared && cleared != 0x20) SetInfo(pm::kInfoWaitFlags, cleared);
         reasons = current;
       }
-      if (IsStopping()) return 0;
+      if (StopAsked()) return 0;
     }
   }
-  CAutoLock lock(*this);
+  CLockHolder lock(m_lock);
   m_dwWaitReason = 0;
   return 1;
 }
@@ -266,7 +284,7 @@ int CProgressMeter::CheckWaitReason(DWORD jobId) {
 int CProgressMeter::SendJobCommand(DWORD jobId) {
   CPendingCommand command;
   {
-    CAutoLock lock(*this);
+    CLockHolder lock(m_lock);
     command = m_command;
     m_command = CPendingCommand();
   }
@@ -302,7 +320,7 @@ void CProgressMeter::NotifyReceiveStatus(DWORD jobId) { PostToNotifyWindow(WM_PR
 void CProgressMeter::PostToNotifyWindow(UINT message, DWORD jobId) {
   HWND window;
   {
-    CAutoLock lock(*this);
+    CLockHolder lock(m_lock);
     window = m_hNoticeWnd;
   }
   if (window && IsWindow(window)) PostMessageW(window, message, 0, static_cast<LPARAM>(jobId));

@@ -136,4 +136,28 @@ TEST(ProgressFailure, RpcServerDisappearingMidJobEndsTheJob) {
   e.meter.Destroy();
 }
 
+TEST(ProgressFailure, RpcServerStartingAgainIsFollowedAgain) {
+  const std::string second = "[Job2]\nWinJobId = 8\nStatus = 0\nSheets = 1, 1\nPages = 1, 2\n";
+  CHostFiles files(kJob + second);
+  auto server = std::make_unique<CHostServer>();
+  ASSERT_TRUE(server->Running());
+  CEngine e(pmtest::RemotePrinter());
+  e.spooler.SetServerRendered(true);
+  ASSERT_TRUE(e.meter.AddPMJob(7, 1));
+  ASSERT_TRUE(e.meter.AddPMJob(8, 1));
+  ASSERT_TRUE(e.sink.WaitUntil([&] { return e.sink.Count(WM_PROGRESSIF_STATUS) > 0; }));
+  server->Kill();
+  ASSERT_TRUE(e.sink.WaitUntil([&] { return e.meter.GetJobCount() == 1; }));
+  // Job 7 ended meanwhile; the host comes back with job 8.
+  files.Update(std::string(kJob) + "Done = 1\n" + second);
+  server = std::make_unique<CHostServer>();
+  ASSERT_TRUE(server->Running());
+  EXPECT_TRUE(e.sink.WaitUntil([&] {
+    for (LPARAM id : e.sink.JobIds(WM_PROGRESSIF_STATUS))
+      if (id == 8) return true;
+    return false;
+  }));
+  e.meter.Destroy();
+}
+
 }  // namespace
