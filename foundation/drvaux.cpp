@@ -98,6 +98,14 @@ bool DrvAuxBindByDriver(const std::wstring& driverName) {
   return DrvAuxBindFiles(files.driverDir, files.dataFile);
 }
 
+bool DrvAuxHold() {
+  Binding& b = TheBinding();
+  std::unique_lock<std::shared_mutex> lock(b.lock);
+  if (!b.module) return false;
+  ++b.count;
+  return true;
+}
+
 void DrvAuxRelease() {
   Binding& b = TheBinding();
   std::unique_lock<std::shared_mutex> lock(b.lock);

@@ -39,6 +39,10 @@ bool DrvAuxBindByDriver(const std::wstring& driverName);
 // Binds the module file of a driver data file directly (driver directory
 // without a trailing backslash).
 bool DrvAuxBindFiles(const std::wstring& driverDir, const std::wstring& dataFile);
+// Counts the binding once more when a module is bound; false when none is.
+// A key opened through the module holds one, so the module stays until
+// that key is closed through it.
+bool DrvAuxHold();
 // Drops one binding; the last one unloads the module.
 void DrvAuxRelease();
 bool DrvAuxIsBound();

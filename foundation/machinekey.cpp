@@ -7,7 +7,6 @@
 #include "drvaux.h"
 
 namespace {
-constexpr REGSAM kReadAccess = 0x20019;
 // The module answers the size; a text this long is no setting of a driver.
 constexpr DWORD kMaxStringBytes = 1024 * 1024;
 }
@@ -17,10 +16,14 @@ bool CMachineKey::Open(const wchar_t* subKey) {
   Close();
   if (subKey == nullptr) return false;
   HKEY hKey = nullptr;
-  bool viaModule = DrvAuxIsBound();
-  LONG result = viaModule ? DrvAuxRegOpenKeyEx(HKEY_LOCAL_MACHINE, subKey, 0, kReadAccess, &hKey)
-                          : RegOpenKeyExW(HKEY_LOCAL_MACHINE, subKey, 0, kReadAccess, &hKey);
+  // A key opened through the module holds the module until it is closed
+  // through it: released earlier, the module would take the close with it
+  // and the key would stay open.
+  const bool viaModule = DrvAuxHold();
+  const LONG result = viaModule ? DrvAuxRegOpenKeyEx(HKEY_LOCAL_MACHINE, subKey, 0, KEY_READ, &hKey)
+                                : RegOpenKeyExW(HKEY_LOCAL_MACHINE, subKey, 0, KEY_READ, &hKey);
   if (result != ERROR_SUCCESS) {
+    if (viaModule) DrvAuxRelease();
     trace.Write(L"Error : open %ls %d%ls\n", subKey, static_cast<int>(result), viaModule ? L" (module)" : L"");
     return false;
   }
@@ -31,11 +34,14 @@ bool CMachineKey::Open(const wchar_t* subKey) {
 
 void CMachineKey::Close() {
   if (m_hKey == nullptr) return;
-  if (m_viaModule)
+  if (m_viaModule) {
     DrvAuxRegCloseKey(m_hKey);
-  else
+    DrvAuxRelease();
+  } else {
     RegCloseKey(m_hKey);
+  }
   m_hKey = nullptr;
+  m_viaModule = false;
 }
 
 LONG CMachineKey::Query(const wchar_t* valueName, DWORD* type, BYTE* data, DWORD* size) const {

@@ -17,7 +17,8 @@ class CMachineKey {
   CMachineKey(const CMachineKey&) = delete;
   CMachineKey& operator=(const CMachineKey&) = delete;
 
-  // Opens the key for reading (mask 0x20019).
+  // Opens the key for reading (KEY_READ). A key opened through the module
+  // keeps the module bound until it is closed.
   bool Open(const wchar_t* subKey);
   void Close();
   bool IsOpen() const { return m_hKey != nullptr; }

@@ -49,7 +49,9 @@ bool CWinPMSpooler::IsEmfDespooling(const std::wstring& printerName) {
   DWORD type = 0, value = 0, needed = 0;
   DWORD rc = GetPrinterDataW(printer.Get(), const_cast<wchar_t*>(L"EMFDespoolingSetting"), &type,
                              reinterpret_cast<BYTE*>(&value), sizeof value, &needed);
-  return rc == ERROR_SUCCESS && value != 0;
+  // Only a 32-bit number is the setting; text or bytes that happen to fill
+  // four bytes are not.
+  return rc == ERROR_SUCCESS && type == REG_DWORD && needed == sizeof value && value != 0;
 }
 
 std::wstring CWinPMSpooler::ComputerName() {

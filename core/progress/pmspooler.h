@@ -18,7 +18,8 @@ class CPMSpooler {
   // Data type of a job (level-2 information); empty when unknown.
   virtual std::wstring GetJobDataType(const std::wstring& printerName, DWORD jobId) = 0;
   // True when the print server renders EMF itself: printer data
-  // "EMFDespoolingSetting" non-zero, or a system older than version 6.
+  // "EMFDespoolingSetting" a non-zero REG_DWORD, or a system older than
+  // version 6.
   virtual bool IsEmfDespooling(const std::wstring& printerName) = 0;
   // Name of this computer, to tell a local print server from a remote one.
   virtual std::wstring ComputerName() = 0;

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "foundation/drvaux.h"
 #include "foundation/machinekey.h"
+#include "foundation/scopedwin.h"
 #include "tests/foundation_settings/sfs_fixture.h"
 
 namespace {
@@ -82,6 +84,28 @@ TEST_F(MachineKeyTest, OpensReadsAndClosesThroughTheBoundModule) {
   CMachineKey key;
   ASSERT_TRUE(key.Open(m_sub.c_str()));
   EXPECT_EQ(key.ReadDword(L"SfsMarker", 5), 5u);  // back to the registry
+}
+
+TEST_F(MachineKeyTest, AKeyOpenedThroughTheModuleHoldsItUntilClosed) {
+  stmtest::ScratchDir dir{sfs::kScratchPrefix};
+  ASSERT_TRUE(CopyFileW((sfs::ProgramFolder() + L"sfsaux.dll").c_str(), dir.File(L"drvaux.dll").c_str(), FALSE));
+  const std::wstring dataFile = dir.Write(L"drv.dat", "[User Mode Printer Driver Information]\r\n");
+  ASSERT_TRUE(DrvAuxBindFiles(dir.Path(), dataFile));
+  // A reference of the test's own, so the counter can be read after the
+  // binding let go of the module.
+  CScopedModule module;
+  ASSERT_TRUE(GetModuleHandleExW(0, dir.File(L"drvaux.dll").c_str(), module.Receive()));
+  auto closeCount = reinterpret_cast<LONG(WINAPI*)()>(GetProcAddress(module.Get(), "SfsCloseCount"));
+  ASSERT_NE(closeCount, nullptr);
+  const LONG closedBefore = closeCount();
+
+  auto key = std::make_unique<CMachineKey>();
+  ASSERT_TRUE(key->Open(L"SfsRedirected"));
+  DrvAuxRelease();  // the caller's work ends while the key is still open
+  EXPECT_TRUE(DrvAuxIsBound()) << "the open key holds the module";
+  key.reset();
+  EXPECT_EQ(closeCount() - closedBefore, 1) << "closed through the module";
+  EXPECT_FALSE(DrvAuxIsBound());
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/progress/pmrpcbinding.h"
 #include "core/progress/pmspooler.h"
 #include "core/progress/progressmeter.h"
 #include "foundation/scopedwin.h"
+#include "tests/support/test_driver.h"
 
 namespace {
 
@@ -90,6 +93,36 @@ TEST(ProgressRules, RealSpoolerTellsKnownFromGoneJobs) {
   EXPECT_EQ(job + 1000, gone[0]);
   EXPECT_TRUE(spooler.FindGoneJobs(L"No Such Printer", {job}).empty());
   EXPECT_FALSE(spooler.ComputerName().empty());
+}
+
+TEST(ProgressRules, RealSpoolerReadsTheDespoolingSettingAsANumberOnly) {
+  stmtest::ScopedTestDriver driver("PM Despool", "");
+  ASSERT_TRUE(driver.Ok());
+  CWinPMSpooler spooler;
+  EXPECT_FALSE(spooler.IsEmfDespooling(driver.Printer())) << "no setting";
+  CScopedPrinter printer;
+  PRINTER_DEFAULTSW admin = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(const_cast<wchar_t*>(driver.Printer().c_str()), printer.Receive(), &admin));
+  const struct {
+    const char* what;
+    DWORD type;
+    std::vector<BYTE> data;
+    bool despooling;
+  } cases[] = {
+      {"number 1", REG_DWORD, {1, 0, 0, 0}, true},
+      {"number 0", REG_DWORD, {0, 0, 0, 0}, false},
+      {"four bytes", REG_BINARY, {1, 0, 0, 0}, false},
+      {"text \"1\"", REG_SZ, {'1', 0, 0, 0}, false},
+      {"number of two bytes", REG_DWORD, {1, 0}, false},
+      {"number of eight bytes", REG_DWORD, {1, 0, 0, 0, 0, 0, 0, 0}, false},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS),
+              SetPrinterDataW(printer.Get(), const_cast<wchar_t*>(L"EMFDespoolingSetting"), c.type,
+                              const_cast<BYTE*>(c.data.data()), static_cast<DWORD>(c.data.size())))
+        << c.what;
+    EXPECT_EQ(c.despooling, spooler.IsEmfDespooling(driver.Printer())) << c.what;
+  }
 }
 
 }  // namespace
