@@ -72,7 +72,7 @@ class InkMeter : public ControlsDialog {
     return m;
   }
   gui::CCapture Shot(HWND meter) {
-    gui::WaitIdle();
+    EXPECT_TRUE(gui::WaitIdle()) << "not painted yet";
     return gui::CaptureClient(meter);
   }
   int m_created = 0;
@@ -217,12 +217,12 @@ TEST_F(InkMeter, ClickSendsTheCommandIdOnlyWhenOneIsSet) {
   Apply(m, {13, LongBlock().Selected(1).Flags(0, -1)});
   gui::PostMouse(m, WM_LBUTTONDOWN, 5, 5, MK_LBUTTON);
   gui::PostMouse(m, WM_LBUTTONUP, 5, 5, 0);
-  gui::WaitIdle();
+  ASSERT_TRUE(gui::WaitIdle());
   EXPECT_TRUE(Dialog().Notes(WM_COMMAND).empty());
 
   Apply(m, {13, LongBlock().Selected(1).Flags(0, 0x12345)});
   gui::PostMouse(m, WM_LBUTTONDOWN, 5, 5, MK_LBUTTON);
-  gui::WaitIdle();
+  ASSERT_TRUE(gui::WaitIdle());
   const auto notes = Dialog().Notes(WM_COMMAND);
   ASSERT_EQ(1u, notes.size());
   EXPECT_EQ(WPARAM{0x2345}, notes[0].wParam) << "low 16 bits, high word 0";
@@ -596,7 +596,7 @@ TEST_F(InkMeter, RepaintingLeaksNoGdiObjects) {
   // One warm-up round: the first paint sets up objects that stay.
   for (const Cmd& c : script)
     for (int id : meters) Apply(Item(id), c);
-  gui::WaitIdle();
+  ASSERT_TRUE(gui::WaitIdle());
   const int before = gui::GdiObjectCount();
   ASSERT_GT(before, 0);
   for (int round = 0; round < 20; ++round) {
@@ -607,7 +607,7 @@ TEST_F(InkMeter, RepaintingLeaksNoGdiObjects) {
     }
     EnableWindow(Item(IDC_METER_SPARE), round % 2);
   }
-  gui::WaitIdle();
+  ASSERT_TRUE(gui::WaitIdle());
   EXPECT_EQ(before, gui::GdiObjectCount());
 }
 
@@ -687,7 +687,7 @@ TEST_F(InkMeter, ScreenshotsOfEachFormAndState) {
     }
     SaveDialogScreenshot(Dialog().Hwnd(), state.name);
   }
-  gui::WaitIdle();
+  ASSERT_TRUE(gui::WaitIdle());
   EXPECT_TRUE(gui::SaveScreenshot(gui::CaptureWindow(Dialog().Hwnd()), L"inkmeter-dialog-frame"));
 }
 

@@ -52,7 +52,7 @@ class SectorGraphTest : public ControlsDialog {
     return graph;
   }
   gui::CCapture Capture(const CSectorGraph& graph) {
-    gui::WaitIdle();
+    EXPECT_TRUE(gui::WaitIdle()) << "not painted yet";
     return gui::CaptureClient(graph.Hwnd());
   }
 };

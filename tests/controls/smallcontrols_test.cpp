@@ -20,7 +20,7 @@ class SmallControls : public ControlsDialog {
 
 // Filled pixels along the bar's axis, counted on the captured image.
 int FilledPixels(HWND bar, BarDirection direction) {
-  gui::WaitIdle();
+  EXPECT_TRUE(gui::WaitIdle()) << "not painted yet";
   const gui::CCapture image = gui::CaptureClient(bar);
   const bool horizontal = direction == BarDirection::kFromLeft || direction == BarDirection::kFromRight;
   const int length = horizontal ? image.Width() : image.Height();
@@ -120,7 +120,7 @@ TEST_F(SmallControls, ThePictureCyclesItsFramesOnItsTimerAndLoops) {
   EXPECT_EQ(1u, picture->FrameIndex());
 
   // The frame is drawn at the picture's size: a white corner of the art.
-  gui::WaitIdle();
+  ASSERT_TRUE(gui::WaitIdle());
   const gui::CCapture image = gui::CaptureClient(host);
   EXPECT_EQ(RGB(255, 255, 255), image.At(2, 2));
 
@@ -131,7 +131,7 @@ TEST_F(SmallControls, ThePictureCyclesItsFramesOnItsTimerAndLoops) {
   EXPECT_FALSE(picture->OverlayVisible());
   SendMessageW(host, WM_TIMER, kPictureBlinkTimer, 0);
   EXPECT_TRUE(picture->OverlayVisible());
-  gui::WaitIdle();
+  ASSERT_TRUE(gui::WaitIdle());
   // The icon sits in the upper right corner: the red of the error mark.
   const gui::CCapture withIcon = gui::CaptureClient(host);
   EXPECT_TRUE(gui::Near(RGB(210, 40, 40), withIcon.At(111 - 16, 6), 40));
@@ -188,7 +188,7 @@ TEST_F(SmallControls, TheLinkTextShowsItsStringInBoldOnOrange) {
   HDC screen = GetDC(nullptr);
   EXPECT_EQ(-MulDiv(9, GetDeviceCaps(screen, LOGPIXELSY), 72), lf.lfHeight);
   ReleaseDC(nullptr, screen);
-  gui::WaitIdle();
+  ASSERT_TRUE(gui::WaitIdle());
   EXPECT_EQ(kLinkTextColour, gui::CaptureClient(host).At(1, 1));
 
   // A click reaches the dialog as the control's command.

@@ -222,7 +222,7 @@ TEST_F(DialogFont, DoubleByteSystemsGetTheDefaultGuiFontOfTheSameSize) {
     }
     const int objectsBefore = gui::GdiObjectCount();
     dialog.DoModal();
-    gui::WaitIdle(200);
+    ASSERT_TRUE(gui::WaitIdle());
     const std::wstring expected = c.substituted ? gui.lfFaceName : L"MS Sans Serif";
     EXPECT_EQ(expected, editFace) << c.doubleByte;
     EXPECT_EQ(expected, buttonFace) << c.doubleByte;

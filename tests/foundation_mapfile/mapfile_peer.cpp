@@ -1,7 +1,8 @@
 // The other process of the map file tests.
 //   mapfile_peer MAPNAME PRINTER KIND OUTFILE [COUNT]
-// Opens a window, waits for the event MAPNAME_Go when the test created it
-// (so several peers start their checks at the same moment), registers the
+// Opens a window; when the test created the event MAPNAME_Go, releases one
+// count of the semaphore MAPNAME_Ready and waits for the event (so several
+// peers start their checks at the same moment); then registers the
 // window for PRINTER (or, with COUNT, for "PRINTER 0" to "PRINTER COUNT-1"
 // one after the other), writes one line "result own other" (decimal) per
 // printer to OUTFILE, releases one count
@@ -27,6 +28,10 @@ int wmain(int argc, wchar_t** argv) {
   HANDLE quit = OpenEventW(SYNCHRONIZE, FALSE, (mapName + L"_Quit").c_str());
   if (done == nullptr || quit == nullptr) return 12;
   if (HANDLE go = OpenEventW(SYNCHRONIZE, FALSE, (mapName + L"_Go").c_str())) {
+    HANDLE ready = OpenSemaphoreW(SEMAPHORE_MODIFY_STATE, FALSE, (mapName + L"_Ready").c_str());
+    if (ready == nullptr) return 15;
+    ReleaseSemaphore(ready, 1, nullptr);
+    CloseHandle(ready);
     if (WaitForSingleObject(go, 60000) != WAIT_OBJECT_0) return 13;
     CloseHandle(go);
   }

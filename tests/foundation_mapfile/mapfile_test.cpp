@@ -462,12 +462,15 @@ TEST_F(MapFilePeerTest, WindowOfAnotherProcessIsHandedOverThenTakenOver) {
 // Each peer races for the same printers one after the other, so the peers
 // meet at many registrations, not only at the first.
 TEST_F(MapFilePeerTest, OneOfSeveralProcessesStartingAtOnceRegisters) {
-  CScopedHandle go(CreateEventW(nullptr, TRUE, FALSE, (m_map + L"_Go").c_str()));
-  ASSERT_TRUE(go);
   constexpr int kPeers = 6;
   constexpr int kPrinters = 40;
+  CScopedHandle ready(CreateSemaphoreW(nullptr, 0, kPeers, (m_map + L"_Ready").c_str()));
+  CScopedHandle go(CreateEventW(nullptr, TRUE, FALSE, (m_map + L"_Go").c_str()));
+  ASSERT_TRUE(ready);
+  ASSERT_TRUE(go);
   for (int i = 0; i < kPeers; ++i) Start(L"Printer", kMapStatusWindow, kPrinters);
-  Sleep(500);  // let them all reach the start line
+  // Every peer at the start line before any of them goes.
+  for (int i = 0; i < kPeers; ++i) ASSERT_EQ(WaitForSingleObject(ready.Get(), 60000), WAIT_OBJECT_0);
   SetEvent(go.Get());
   Collect();
 

@@ -77,7 +77,7 @@ class ViewsTest : public ::testing::Test {
   bool Shown(int id) const;
   bool Enabled(int id) const { return IsWindowEnabled(Item(id)) != 0; }
   // Pumps until painting is done.
-  void Settle() const { gui::WaitIdle(1000); }
+  void Settle() const { EXPECT_TRUE(gui::WaitIdle()) << "still painting"; }
 
   std::vector<MeterCall> meterCalls;
   CDialogView views;

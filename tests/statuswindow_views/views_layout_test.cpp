@@ -170,7 +170,7 @@ TEST_F(ViewsTest, AnyTypeButTheDetailClosesTheCartridgeInformation) {
                                    wc.hInstance, nullptr);
   ASSERT_NE(nullptr, cartridge);
   const auto closes = [&] {
-    gui::WaitIdle(300);
+    EXPECT_TRUE(gui::WaitIdle()) << "not settled yet";
     return GetWindowLongPtrW(cartridge, GWLP_USERDATA);
   };
   views.SetCartridgeDialog(cartridge);

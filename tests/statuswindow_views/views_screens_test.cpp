@@ -6,7 +6,7 @@ namespace views_test {
 namespace {
 
 void Save(HWND hwnd, const wchar_t* name) {
-  gui::WaitIdle(1000);
+  ASSERT_TRUE(gui::WaitIdle());
   const gui::CCapture image = gui::CaptureWindow(hwnd);
   ASSERT_FALSE(image.Empty());
   EXPECT_TRUE(gui::SaveScreenshot(image, name));
@@ -45,7 +45,7 @@ TEST_F(ViewsTest, ScreenshotProgress) {
 
   views.ChangeDialogType(STM_DLGTYPE_HIDEPROGRESS);
   views.SetViewStatus(status.get(), job);
-  gui::WaitIdle(500);
+  ASSERT_TRUE(gui::WaitIdle());
   EXPECT_FALSE(IsWindowVisible(Hwnd()));
 }
 

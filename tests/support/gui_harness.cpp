@@ -2,6 +2,8 @@
 
 #include <winternl.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <string>
 
@@ -126,6 +128,30 @@ bool WaitIdle(DWORD limitMs) {
   return false;
 }
 
+namespace {
+
+bool NothingToPaint(HWND window) {
+  if (GetUpdateRect(window, nullptr, FALSE)) return false;
+  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+    if (!NothingToPaint(child)) return false;
+  return true;
+}
+
+}  // namespace
+
+bool WaitPainted(HWND window, DWORD limitMs) {
+  const DWORD start = GetTickCount();
+  while (!NothingToPaint(window)) {
+    if (GetTickCount() - start >= limitMs) return false;
+    Sleep(10);
+  }
+  // The update region goes at the start of the painting; the window's thread
+  // answers this only once the painting has returned.
+  DWORD_PTR answer = 0;
+  const DWORD spent = GetTickCount() - start;
+  return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, spent >= limitMs ? 1 : limitMs - spent, &answer) != 0;
+}
+
 CDialogHost::CDialogHost(HMODULE module, int templateId, COLORREF background) {
   EnterTestDesktop();
   if (background != CLR_INVALID) m_brush = CreateSolidBrush(background);
@@ -144,7 +170,7 @@ CDialogHost::~CDialogHost() {
     auto& open = OpenDialogs();
     open.erase(std::remove(open.begin(), open.end(), m_hwnd), open.end());
     DestroyWindow(m_hwnd);
-    WaitIdle(500);
+    EXPECT_TRUE(WaitIdle()) << "the dialog's closing messages";
   }
   if (m_brush) DeleteObject(m_brush);
 }

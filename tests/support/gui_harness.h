@@ -8,7 +8,7 @@
 //
 //   namespace gui = stmtest::gui;
 //   gui::CDialogHost dialog(gui::SampleResources(), IDD_SOMETHING);
-//   gui::WaitIdle();
+//   ASSERT_TRUE(gui::WaitIdle());
 //   gui::PostKey(dialog.Item(IDC_X), VK_RIGHT, true);
 //   gui::Pump(50);
 //   EXPECT_EQ(1u, dialog.Notes(WM_HSCROLL).size());
@@ -56,8 +56,14 @@ void Pump(DWORD ms);
 // `limitMs` passed; returns done().
 bool PumpUntil(const std::function<bool()>& done, DWORD limitMs);
 // Pumps until nothing but timers is waiting (no posted, sent, input or
-// paint message) twice in a row, at most `limitMs`; true when idle.
-bool WaitIdle(DWORD limitMs = 3000);
+// paint message) twice in a row, at most `limitMs`; true when idle. Check
+// the result: a capture after a time-out shows a window not painted yet.
+[[nodiscard]] bool WaitIdle(DWORD limitMs = 10000);
+// For a window of another thread or process: waits until neither it nor
+// any of its children has anything left to paint, then for a round trip
+// through its thread, so the painting is done. False when that did not
+// happen within `limitMs`.
+[[nodiscard]] bool WaitPainted(HWND window, DWORD limitMs = 10000);
 
 // A modeless dialog made from a template, shown at (40, 40) of the screen
 // (on the test desktop, which it enters first).

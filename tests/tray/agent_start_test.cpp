@@ -96,8 +96,8 @@ TEST_F(AgentStart, CausesThatRemoveTheRegistrations) {
       wchar_t caption[64] = {};
       GetWindowTextW(box, caption, 64);
       EXPECT_STREQ(kMsgCaption, caption);
-      gui::WaitIdle(200);
-      gui::SaveScreenshot(gui::CaptureWindow(box), L"tray-failure-box");
+      ASSERT_TRUE(gui::WaitPainted(box));
+      EXPECT_TRUE(gui::SaveScreenshot(gui::CaptureWindow(box), L"tray-failure-box"));
       PostMessageW(box, WM_COMMAND, IDOK, 0);
     }
     ASSERT_TRUE(agent.WaitEnd());
