@@ -30,15 +30,26 @@ class MonitoringTimer : public ::testing::Test {
 };
 
 TEST_F(MonitoringTimer, SampleDriverSettingsByChannelKind) {
-  // The sample driver: LocalMonitoringTimer "5,10", NetworkMonitoringTimer "30,60".
-  for (const wchar_t* printer : {L"Sample Inkjet Local", L"Sample Inkjet Network"}) {
-    ASSERT_EQ(0, api.Start(printer));
+  // The sample driver: LocalMonitoringTimer "5,10", NetworkMonitoringTimer "30,60";
+  // the kit's printers offer one local and one network channel.
+  const struct {
+    const wchar_t* printer;
+    DWORD channel;
+    LONG value;
+    DWORD network;
+  } cases[] = {
+      {L"Sample Inkjet Local", 0x10000005, 5, 0},
+      {L"Sample Inkjet Network", 4, 30, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.printer);
+    ASSERT_EQ(0, api.Start(c.printer));
     DWORD channel = 0;
     ASSERT_EQ(0, api.PrGetChannel(&channel));
+    EXPECT_EQ(c.channel, channel);
     Timer t = Read(channel);
-    const bool network = channel == 4;
-    EXPECT_EQ(network ? 30 : 5, t.value);
-    EXPECT_EQ(network ? 1u : 0u, t.network);
+    EXPECT_EQ(c.value, t.value);
+    EXPECT_EQ(c.network, t.network);
     EXPECT_EQ(0, api.PrMonitoringEnd());
   }
 }

@@ -29,7 +29,7 @@ std::string Scenario(const std::string& status) {
          "\n";
 }
 
-TEST(StmctlMonitor, RunsTheSequenceAndFollowsThePrinterBetweenPolls) {
+TEST(StmctlMonitor, RunsTheSequenceAndFollowsThePrinterBetweenRuns) {
   // Ready, then (after the scenario is rewritten) a reply that decodes to a
   // communication error: the error switch turns it into status 22.
   stmtest::ScopedScenario scenario(Scenario("\"@BDC ST2\" 0D 0A 03 00 01 01 04"));
@@ -51,6 +51,10 @@ TEST(StmctlMonitor, RunsTheSequenceAndFollowsThePrinterBetweenPolls) {
   EXPECT_EQ(1, steps[4]["simple_status_number"]);
   EXPECT_EQ(1, steps[4]["printing"]);
   for (const char* key : {"popup", "sound"}) EXPECT_TRUE(steps[4].contains(key)) << key;
+  // The second poll of the run reads the same ready printer again.
+  for (const char* key : {"result", "status_number", "simple_status_number", "printing"})
+    EXPECT_EQ(steps[4][key], steps[5][key]) << key;
+  EXPECT_EQ(1, steps[5]["status_number"]);
   EXPECT_EQ(0, steps[6]["result"]);
 
   scenario.Update(Scenario("\"@BDC ST2\" 0D 0A 03 00 01 01 00"));
