@@ -6,6 +6,7 @@
 #include "cmdcatalogue.h"
 #include "cmdfile.h"
 #include "diaglog.h"
+#include "scopedwin.h"
 
 bool StartCmdProgram(const std::wstring& program, const std::wstring& commandLine, HANDLE* process) {
   CTraceScope trace(L"StartCmdProgram");
@@ -23,9 +24,9 @@ bool StartCmdProgram(const std::wstring& program, const std::wstring& commandLin
     trace.Write(L"CreateProcess error : %lu\n", GetLastError());
     return false;
   }
-  CloseHandle(info.hThread);
-  if (process != nullptr) *process = info.hProcess;
-  else CloseHandle(info.hProcess);
+  CScopedHandle thread(info.hThread);
+  CScopedHandle started(info.hProcess);
+  if (process != nullptr) *process = started.Detach();
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "logshared.h"
+#include "scopedwin.h"
 
 namespace {
 
@@ -88,18 +89,18 @@ void WriteTraceLine(DWORD processId, DWORD threadId, const wchar_t* message, siz
 
   wchar_t path[MAX_PATH];
   CopyPath(path);
-  HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
+  CScopedFile file(CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return;
   LARGE_INTEGER size{};
-  bool ok = GetFileSizeEx(file, &size) != FALSE;
+  bool ok = GetFileSizeEx(file.Get(), &size) != FALSE;
   if (ok && size.QuadPart == 0) {
     static const BYTE kBom[2] = {0xFF, 0xFE};
-    ok = WriteAll(file, kBom, sizeof(kBom));
+    ok = WriteAll(file.Get(), kBom, sizeof(kBom));
   }
   LARGE_INTEGER zero{};
-  if (ok && SetFilePointerEx(file, zero, nullptr, FILE_END)) WriteAll(file, line.data(), line.size() * sizeof(wchar_t));
-  CloseHandle(file);
+  if (ok && SetFilePointerEx(file.Get(), zero, nullptr, FILE_END))
+    WriteAll(file.Get(), line.data(), line.size() * sizeof(wchar_t));
 }
 
 }  // namespace

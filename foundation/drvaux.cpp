@@ -5,6 +5,7 @@
 #include <shared_mutex>
 
 #include "drvfiles.h"
+#include "scopedwin.h"
 
 namespace {
 
@@ -70,17 +71,16 @@ bool DrvAuxBindFiles(const std::wstring& driverDir, const std::wstring& dataFile
   if (!FitsFixedText(path) || !IsExistingFile(path)) return false;
 
   // By full path, so no other module of that name is picked up.
-  HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  CScopedModule module(LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
   if (!module) return false;
-  bool first = BindTable(module, kFirstTable, b.first);
-  bool second = BindTable(module, kSecondTable, b.second);
+  bool first = BindTable(module.Get(), kFirstTable, b.first);
+  bool second = BindTable(module.Get(), kSecondTable, b.second);
   if (!first || !second) {
     b.first.fill(nullptr);
     b.second.fill(nullptr);
-    FreeLibrary(module);
     return false;
   }
-  b.module = module;
+  b.module = module.Detach();  // the binding's until the last release
   b.count = 1;
   b.path = path;
   return true;
@@ -151,4 +151,11 @@ LONG DrvAuxRegCloseKey(HKEY key) {
   std::shared_lock<std::shared_mutex> lock(b.lock);
   auto fn = reinterpret_cast<PFN_DRVAUX_CLOSEKEY>(b.second[kCloseKeyIndex]);
   return fn ? fn(key) : kDrvAuxAbsentResult;
+}
+
+bool DrvAuxKeyOpens(const std::wstring& subKey) {
+  HKEY key = nullptr;
+  if (DrvAuxRegOpenKeyEx(HKEY_LOCAL_MACHINE, subKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  DrvAuxRegCloseKey(key);
+  return true;
 }

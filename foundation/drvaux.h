@@ -54,6 +54,9 @@ LONG DrvAuxRegOpenKeyEx(HKEY root, LPCWSTR subKey, DWORD options, REGSAM access,
 LONG DrvAuxRegQueryValueEx(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type,
                            LPBYTE data, LPDWORD dataSize);
 LONG DrvAuxRegCloseKey(HKEY key);
+// Opens the key below the machine root for reading through the module and
+// closes it again; true when it opened (false when no module is bound).
+bool DrvAuxKeyOpens(const std::wstring& subKey);
 
 // One binding for the lifetime of a scope.
 class CDrvAuxBinding {

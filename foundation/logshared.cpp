@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cwchar>
 
+#include "scopedwin.h"
+
 namespace logshared {
 namespace {
 std::atomic<DWORD (*)()> g_tickSource{nullptr};
@@ -38,13 +40,12 @@ void DefaultLogPath(const wchar_t* fileName, wchar_t (&out)[MAX_PATH]) {
   out[MAX_PATH - 1] = L'\0';
 }
 bool ReadSwitch(const wchar_t* keyName, const wchar_t* valueName) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, keyName, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
+  CScopedKey key;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, keyName, 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS) return false;
   DWORD type = 0;
   DWORD value = 0;
   DWORD size = sizeof(value);
-  LONG rc = RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
-  RegCloseKey(key);
+  LONG rc = RegQueryValueExW(key.Get(), valueName, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
   return rc == ERROR_SUCCESS && type == REG_DWORD && size == sizeof(value) && value != 0;
 }
 

@@ -139,17 +139,16 @@ int CheckMapPrinterLocked(HANDLE* mapHandle, const wchar_t* printer, int kind, H
 
 CMapTableLock::CMapTableLock(const std::wstring& mapName) {
   const std::wstring lockName = mapName + kMapLockSuffix;
-  m_hMutex = CreateMutexW(nullptr, FALSE, lockName.c_str());
-  if (m_hMutex == nullptr) return;
+  m_mutex.Reset(CreateMutexW(nullptr, FALSE, lockName.c_str()));
+  if (!m_mutex) return;
   // An abandoned lock is ours now; the table it guarded is checked record by
   // record anyway.
-  const DWORD wait = WaitForSingleObject(m_hMutex, kWaitMs);
+  const DWORD wait = WaitForSingleObject(m_mutex.Get(), kWaitMs);
   m_held = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
 }
 
 CMapTableLock::~CMapTableLock() {
-  if (m_held) ReleaseMutex(m_hMutex);
-  if (m_hMutex != nullptr) CloseHandle(m_hMutex);
+  if (m_held) ReleaseMutex(m_mutex.Get());
 }
 
 std::wstring GetMapFileName(const wchar_t* printerName) {
@@ -177,23 +176,22 @@ int MultiExecuteCheck(const std::wstring& mapName, const wchar_t* printerName, c
 
   CMapTableLock lock(mapName);
   SetLastError(ERROR_SUCCESS);  // the lock's creation may have left ERROR_ALREADY_EXISTS behind
-  HANDLE section = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kMapFileSize,
-                                      mapName.c_str());
+  CScopedHandle section(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kMapFileSize,
+                                           mapName.c_str()));
   const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
-  if (section == nullptr) {
+  if (!section) {
     trace.Write(L"Error : CreateFileMapping %lu\n", GetLastError());
     return 0;  // no guard
   }
   if (!existed) {
-    CScopedView first(MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, kMapRecordSize));
+    CScopedView first(MapViewOfFile(section.Get(), FILE_MAP_WRITE, 0, 0, kMapRecordSize));
     if (!first) {
       trace.Write(L"Error : MapViewOfFile %lu\n", GetLastError());
-      CloseHandle(section);
       return 0;
     }
     static_cast<wchar_t*>(first.Get())[0] = kMapEndMarker;
   }
-  *mapHandle = section;
+  *mapHandle = section.Detach();  // the caller's
   return CheckMapPrinterLocked(mapHandle, PrinterKey(printerName, portName), kind, ownWindow, otherWindow);
 }
 

@@ -31,6 +31,8 @@
 #include <cstdint>
 #include <string>
 
+#include "scopedwin.h"
+
 inline constexpr wchar_t kDefaultMapFileName[] = L"StmV5MapFile_InkBS";
 inline constexpr wchar_t kMapLockSuffix[] = L"_Lock";
 
@@ -111,6 +113,6 @@ class CMapTableLock {
   static constexpr DWORD kWaitMs = 5000;
 
  private:
-  HANDLE m_hMutex = nullptr;
+  CScopedHandle m_mutex;
   bool m_held = false;
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "logshared.h"
+#include "scopedwin.h"
 
 namespace {
 
@@ -52,12 +53,11 @@ void AppendLine(const std::wstring& line) {
   ReleaseSRWLockShared(&g_pathLock);
   // FILE_APPEND_DATA makes every write land at the current end, even when
   // another process appends at the same time.
-  HANDLE file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
+  CScopedFile file(CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return;
   DWORD written = 0;
-  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  CloseHandle(file);
+  WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
 // Builds "%04X;%5u:%02u.%03u; " + body and appends it; any failure drops it.

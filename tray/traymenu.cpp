@@ -101,10 +101,7 @@ bool CMainFrame::InkOrderServiceReady() const {
   const std::wstring path = L"Software\\VELMO\\" + m_szDriverName + L" IO_URL";
   CRegistryKey direct;
   if (direct.Open(HKEY_LOCAL_MACHINE, path.c_str())) return true;
-  HKEY key = nullptr;
-  if (DrvAuxRegOpenKeyEx(HKEY_LOCAL_MACHINE, path.c_str(), 0, kRegReadAccess, &key) != ERROR_SUCCESS) return false;
-  DrvAuxRegCloseKey(key);
-  return true;
+  return DrvAuxKeyOpens(path);
 }
 
 void CMainFrame::AddExMenu(HMENU popup) {

@@ -14,6 +14,7 @@
 #include "foundation/baseinfo.h"
 #include "foundation/datreader.h"
 #include "foundation/diaglog.h"
+#include "foundation/scopedwin.h"
 
 namespace {
 
@@ -38,16 +39,15 @@ bool ReadResourceTimer(LONG* value) {
     trace.Write(L"Error : no resource library\n");
     return false;
   }
-  HMODULE library =
-      LoadLibraryExW(info.m_szResourceDll, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-  if (library == nullptr) {
+  CScopedModule library(
+      LoadLibraryExW(info.m_szResourceDll, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+  if (!library) {
     trace.Write(L"Error : LoadLibrary %ls %u\n", info.m_szResourceDll, GetLastError());
     return false;
   }
   wchar_t text[64] = {};
-  LoadStringW(library, kIdsMonitoringTimer, text, 64);
+  LoadStringW(library.Get(), kIdsMonitoringTimer, text, 64);
   *value = wcstol(text, nullptr, 10);
-  FreeLibrary(library);
   trace.Write(L"String %u : \"%ls\"\n", kIdsMonitoringTimer, text);
   return true;
 }

@@ -15,13 +15,6 @@ bool ReadableDirectly(const std::wstring& path) {
   return key.Open(HKEY_LOCAL_MACHINE, path.c_str());
 }
 
-bool ReadableThroughModule(const std::wstring& path) {
-  HKEY key = nullptr;
-  if (DrvAuxRegOpenKeyEx(HKEY_LOCAL_MACHINE, path.c_str(), 0, kRegReadAccess, &key) != ERROR_SUCCESS) return false;
-  DrvAuxRegCloseKey(key);
-  return true;
-}
-
 }  // namespace
 
 bool CheckInkOrderReg(const wchar_t* driver) {
@@ -29,12 +22,12 @@ bool CheckInkOrderReg(const wchar_t* driver) {
   const std::wstring path = L"Software\\VELMO\\" + TrayRegText(driver) + L" IO_URL";
   if (ReadableDirectly(path)) return true;
   CDrvAuxBinding binding(CDrvAuxBinding::kByDriver, TrayRegText(driver));
-  if (ReadableThroughModule(path)) return true;
+  if (DrvAuxKeyOpens(path)) return true;
   // A driver installation may still be writing its keys.
   for (int attempt = 1; attempt <= kInkOrderRetries; ++attempt) {
     trace.Write(L"Wait 1000ms x %d.\n", attempt);
     Sleep(kInkOrderRetryMs);
-    if (ReadableThroughModule(path)) return true;
+    if (DrvAuxKeyOpens(path)) return true;
   }
   trace.Write(L"no ink order key : %ls\n", path.c_str());
   return false;

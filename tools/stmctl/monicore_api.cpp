@@ -2,13 +2,14 @@
 
 CMonicoreApi::CMonicoreApi() {
   // monicore.dll lives beside stmctl.exe in the build.
-  m_hModule = LoadLibraryExW(L"monicore.dll", nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
-  if (m_hModule == nullptr) {
+  m_module.Reset(
+      LoadLibraryExW(L"monicore.dll", nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32));
+  if (!m_module) {
     m_error = L"cannot load monicore.dll";
     return;
   }
   auto bind = [&](auto& slot, const char* name) {
-    slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(GetProcAddress(m_hModule, name));
+    slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(GetProcAddress(m_module.Get(), name));
     if (slot == nullptr && m_error.empty()) m_error = L"monicore.dll lacks an export";
   };
   bind(PrGetPrinterStatus2, "PrGetPrinterStatus2");
@@ -22,6 +23,4 @@ CMonicoreApi::CMonicoreApi() {
   bind(PrMonitoringEnd, "PrMonitoringEnd");
 }
 
-CMonicoreApi::~CMonicoreApi() {
-  if (m_hModule != nullptr) FreeLibrary(m_hModule);
-}
+CMonicoreApi::~CMonicoreApi() = default;

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "foundation/scopedwin.h"
+
 class CMonicoreApi {
  public:
   using PrGetPrinterStatus2Fn = LONG(WINAPI*)(LPCWSTR, HGLOBAL*, BYTE*);
@@ -22,7 +24,7 @@ class CMonicoreApi {
   CMonicoreApi(const CMonicoreApi&) = delete;
   CMonicoreApi& operator=(const CMonicoreApi&) = delete;
 
-  bool Loaded() const { return m_hModule != nullptr; }
+  bool Loaded() const { return m_module.IsValid(); }
   const std::wstring& Error() const { return m_error; }
 
   PrGetPrinterStatus2Fn PrGetPrinterStatus2 = nullptr;
@@ -36,6 +38,6 @@ class CMonicoreApi {
   PrMonitoringEndFn PrMonitoringEnd = nullptr;
 
  private:
-  HMODULE m_hModule = nullptr;
+  CScopedModule m_module;
   std::wstring m_error;
 };

@@ -10,6 +10,7 @@
 #include "foundation/datreader.h"
 #include "foundation/drvfiles.h"
 #include "foundation/modelfiles.h"
+#include "foundation/scopedwin.h"
 #include "tools/stmctl/textconv.h"
 
 // The printer's resource library, loaded for its strings only (no code of
@@ -22,22 +23,18 @@ class CPrinterInkTexts {
     std::wstring modelId = GetDriverString(L"ModelID", driver, printer);
     std::wstring path = GetResourceLibraryPath(driver, modelId, printer);
     if (path.empty()) return;
-    m_module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    if (m_module != nullptr) m_info = std::make_unique<CPrnInkInfo>(printer.c_str(), m_module);
-  }
-  ~CPrinterInkTexts() {
-    m_info.reset();
-    if (m_module != nullptr) FreeLibrary(m_module);
+    m_module.Reset(LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    if (m_module) m_info = std::make_unique<CPrnInkInfo>(printer.c_str(), m_module.Get());
   }
   CPrinterInkTexts(const CPrinterInkTexts&) = delete;
   CPrinterInkTexts& operator=(const CPrinterInkTexts&) = delete;
 
-  HMODULE Module() const { return m_module; }
+  HMODULE Module() const { return m_module.Get(); }
   CPrnInkInfo* Info() { return m_info.get(); }  // null without the library
 
  private:
-  HMODULE m_module = nullptr;
-  std::unique_ptr<CPrnInkInfo> m_info;
+  CScopedModule m_module;
+  std::unique_ptr<CPrnInkInfo> m_info;  // goes before the module it reads from
 };
 
 namespace {
