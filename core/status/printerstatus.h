@@ -3,8 +3,8 @@
 //
 //   CStatusInfo info;
 //   info.Initialize(BaseInfo().m_szModelDataFile);
-//   std::unique_ptr<CPrinterStatus> status(
-//       info.CreateStatusObject(channel, reply, length, 0, channelMode, false));
+//   std::unique_ptr<CPrinterStatus> status =
+//       info.CreateStatusObject(channel, reply, length, 0, channelMode, false);
 //   if (status) { ... status->GetStatusNo(), status->GetMainButton() ... }
 //
 // Objects are built only by CStatusInfo::CreateStatusObject and never change

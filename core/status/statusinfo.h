@@ -7,6 +7,7 @@
 // trouble-shooting help, and the object.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/status/statusbuff.h"
@@ -92,8 +93,8 @@ class CStatusInfo {
   // connection. Classifies like ClassifyStatus, then takes the offline sub
   // button away when the printer's queue is empty and finds the
   // trouble-shooting help. Null when the reply does not decode or no row
-  // fits; the caller owns the object (delete).
-  CPrinterStatus* CreateStatusObject(uint32_t channel, const uint8_t* reply, int length, int32_t statusNumber,
+  // fits.
+  std::unique_ptr<CPrinterStatus> CreateStatusObject(uint32_t channel, const uint8_t* reply, int length, int32_t statusNumber,
                                      uint32_t connectionFlags, bool network) const;
   // The spooler marks the printer as working offline. False when it cannot
   // be opened or asked.

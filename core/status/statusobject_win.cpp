@@ -77,8 +77,9 @@ bool CStatusInfo::CheckPrinterOffline(const wchar_t* printerName) {
   return (attributes & PRINTER_ATTRIBUTE_WORK_OFFLINE) != 0;
 }
 
-CPrinterStatus* CStatusInfo::CreateStatusObject(uint32_t channel, const uint8_t* reply, int length,
-                                                int32_t statusNumber, uint32_t connectionFlags, bool network) const {
+std::unique_ptr<CPrinterStatus> CStatusInfo::CreateStatusObject(uint32_t channel, const uint8_t* reply, int length,
+                                                                int32_t statusNumber, uint32_t connectionFlags,
+                                                                bool network) const {
   CStatusTrace trace(L"CStatusInfo::CreateStatusObject");
   const bool remote = (connectionFlags & 0x8000) != 0;
   trace.Write(L"Channel 0x%08X length %d status %d flags 0x%X network %d\n", static_cast<unsigned>(channel),
@@ -104,7 +105,7 @@ CPrinterStatus* CStatusInfo::CreateStatusObject(uint32_t channel, const uint8_t*
 
   trace.Write(L"Status %d row %d main %d sub %d trouble %d\n", result->statusNumber, result->rowIndex,
               info.statusInfo.mainButton, info.statusInfo.subButton, info.troubleType);
-  return new (std::nothrow) CPrinterStatus(info, network);
+  return std::unique_ptr<CPrinterStatus>(new (std::nothrow) CPrinterStatus(info, network));
 }
 
 CPrinterStatus::CPrinterStatus(const StatusClassInfo& info, bool network)
