@@ -24,6 +24,15 @@ inline constexpr wchar_t kPortTargetKey[] = L"Software\\VELMO\\Tesk\\STMData\\VE
 inline constexpr wchar_t kStmCommonKey[] = L"Software\\VELMO\\Tesk\\STMCommon";
 inline constexpr wchar_t kDebugKey[] = L"Software\\Velmo\\Tesk\\Debug";
 
+// Ink monitor state. The driver's installer leaves a template below
+// HKEY_LOCAL_MACHINE, kIcJpMachinePrefix + driver name + kIcJpMachineSuffix;
+// each user's copy is the sub-key kIcJpUserSubKey of the printer's
+// monitoring key, with one sub-key kIcJpInkPrefix + two digits per ink.
+inline constexpr wchar_t kIcJpMachinePrefix[] = L"software\\VELMO\\";
+inline constexpr wchar_t kIcJpMachineSuffix[] = L" IC_JP";
+inline constexpr wchar_t kIcJpUserSubKey[] = L"IC_JP";
+inline constexpr wchar_t kIcJpInkPrefix[] = L"PopupInk";
+
 inline constexpr REGSAM kRegReadAccess = 0x20019;  // KEY_READ
 inline constexpr REGSAM kRegFullAccess = 0xF003F;  // KEY_ALL_ACCESS
 
