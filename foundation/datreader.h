@@ -19,9 +19,7 @@
 
 #include "drvfiles.h"
 #include "installscript.h"
-
-inline constexpr wchar_t kDriverSettingsKey[] = L"Software\\VELMO\\Tesk\\Driver\\";
-inline constexpr wchar_t kProfileTableKey[] = L"Software\\VELMO\\Tesk\\Profile";
+#include "settings.h"  // kDriverSettingsKey, kProfileTableKey
 
 // The evaluated install script of one driver: its path entries and value
 // entries, each list behind its own lock.

@@ -8,10 +8,10 @@
 
 #include "logshared.h"
 #include "scopedwin.h"
+#include "settings.h"
 
 namespace {
 
-constexpr wchar_t kSwitchKey[] = L"Software\\Velmo\\Tesk";
 constexpr wchar_t kSwitchValue[] = L"log";
 constexpr wchar_t kFileName[] = L"TESK_V5_BS.LOG";
 
@@ -30,7 +30,7 @@ bool TraceOn() {
   int state = g_switch.load();
   if (state == kSwitchUnread) {
     // Two threads racing here read the same value; either store is fine.
-    state = logshared::ReadSwitch(kSwitchKey, kSwitchValue) ? kSwitchOn : kSwitchOff;
+    state = logshared::ReadSwitch(kLogSwitchKey, kSwitchValue) ? kSwitchOn : kSwitchOff;
     int expected = kSwitchUnread;
     if (!g_switch.compare_exchange_strong(expected, state)) state = expected;
   }

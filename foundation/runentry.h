@@ -18,7 +18,8 @@
 
 #include <string>
 
-inline constexpr wchar_t kRunKeyPath[] = L"software\\Microsoft\\Windows\\CurrentVersion\\Run";
+#include "settings.h"  // kRunKeyPath
+
 // File name of the tray agent; a Run value that starts a program of this
 // name (or of the name of the agent path a caller knows) is the agent's.
 inline constexpr wchar_t kTrayAgentFileName[] = L"traylet.exe";

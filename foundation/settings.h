@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+// Every registry path of the system, and the access masks it opens keys with.
+
 // Per-user layout below HKEY_CURRENT_USER.
 inline constexpr wchar_t kTeskKey[] = L"Software\\VELMO\\Tesk";
 inline constexpr wchar_t kStmDataKey[] = L"Software\\VELMO\\Tesk\\STMData";
@@ -22,7 +24,13 @@ inline constexpr wchar_t kStmDataKey[] = L"Software\\VELMO\\Tesk\\STMData";
 inline constexpr wchar_t kPrinterTargetKey[] = L"Software\\VELMO\\Tesk\\STMData\\VELTarget";
 inline constexpr wchar_t kPortTargetKey[] = L"Software\\VELMO\\Tesk\\STMData\\VENTarget";
 inline constexpr wchar_t kStmCommonKey[] = L"Software\\VELMO\\Tesk\\STMCommon";
+// Debug switches (per user; the progress meter's below the machine root).
 inline constexpr wchar_t kDebugKey[] = L"Software\\Velmo\\Tesk\\Debug";
+// The switches of the diagnostic log (value "log") and the simple log (value "V_SIC").
+inline constexpr wchar_t kLogSwitchKey[] = L"Software\\Velmo\\Tesk";
+inline constexpr wchar_t kSimpleLogSwitchKey[] = L"SOFTWARE\\VELMO\\Tesk";
+// Programs started at logon.
+inline constexpr wchar_t kRunKeyPath[] = L"software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 // Ink monitor state. The driver's installer leaves a template below
 // HKEY_LOCAL_MACHINE, kIcJpMachinePrefix + driver name + kIcJpMachineSuffix;
@@ -33,8 +41,20 @@ inline constexpr wchar_t kIcJpMachineSuffix[] = L" IC_JP";
 inline constexpr wchar_t kIcJpUserSubKey[] = L"IC_JP";
 inline constexpr wchar_t kIcJpInkPrefix[] = L"PopupInk";
 
-inline constexpr REGSAM kRegReadAccess = 0x20019;  // KEY_READ
-inline constexpr REGSAM kRegFullAccess = 0xF003F;  // KEY_ALL_ACCESS
+// Machine-wide, below HKEY_LOCAL_MACHINE: the drivers' settings (the driver's
+// name follows), the profile table.
+inline constexpr wchar_t kDriverSettingsKey[] = L"Software\\VELMO\\Tesk\\Driver\\";
+inline constexpr wchar_t kProfileTableKey[] = L"Software\\VELMO\\Tesk\\Profile";
+// The bidirectional library's agents and request router.
+inline constexpr wchar_t kSAgentKey[] = L"Software\\VELMO\\QVPrinter\\SAgent";
+inline constexpr wchar_t kSAgent2Key[] = L"Software\\VELMO\\QVPrinter\\SAgent2";
+inline constexpr wchar_t kSAgent4Key[] = L"Software\\VELMO\\QVPrinter4\\SAgent4";
+inline constexpr wchar_t kRequestRouterKey[] = L"Software\\VELMO\\QVPrinter\\QVRequestRouter";
+// The ink order key a driver installation writes: "<driver> IO_URL".
+inline std::wstring InkOrderKeyPath(const std::wstring& driver) { return L"Software\\VELMO\\" + driver + L" IO_URL"; }
+
+inline constexpr REGSAM kRegReadAccess = KEY_READ;
+inline constexpr REGSAM kRegFullAccess = KEY_ALL_ACCESS;
 
 // A Status value larger than this is not a status reply; it is not read at all.
 inline constexpr DWORD kMaxStatusBytes = 1024 * 1024;

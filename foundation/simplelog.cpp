@@ -6,10 +6,10 @@
 
 #include "logshared.h"
 #include "scopedwin.h"
+#include "settings.h"
 
 namespace {
 
-constexpr wchar_t kSwitchKey[] = L"SOFTWARE\\VELMO\\Tesk";
 constexpr wchar_t kSwitchValue[] = L"V_SIC";
 constexpr wchar_t kFileName[] = L"V_S40IC.LOG";
 
@@ -87,7 +87,7 @@ void WriteLine(const wchar_t* first, const wchar_t* separator, const wchar_t* se
 void SimpleLogInit() {
   bool expected = false;
   if (!g_initialised.compare_exchange_strong(expected, true)) return;
-  if (!logshared::ReadSwitch(kSwitchKey, kSwitchValue)) return;
+  if (!logshared::ReadSwitch(kSimpleLogSwitchKey, kSwitchValue)) return;
   SetPath(nullptr);
   g_on.store(true);
 }

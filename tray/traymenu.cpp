@@ -98,7 +98,7 @@ UINT CMainFrame::InkOrderMenuId() const {
 }
 
 bool CMainFrame::InkOrderServiceReady() const {
-  const std::wstring path = L"Software\\VELMO\\" + m_szDriverName + L" IO_URL";
+  const std::wstring path = InkOrderKeyPath(m_szDriverName);
   CRegistryKey direct;
   if (direct.Open(HKEY_LOCAL_MACHINE, path.c_str())) return true;
   return DrvAuxKeyOpens(path);

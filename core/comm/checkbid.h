@@ -8,11 +8,7 @@
 
 #include <string>
 
-// Machine-wide keys of the library's agents (below HKEY_LOCAL_MACHINE).
-inline constexpr wchar_t kSAgentKey[] = L"Software\\VELMO\\QVPrinter\\SAgent";
-inline constexpr wchar_t kSAgent2Key[] = L"Software\\VELMO\\QVPrinter\\SAgent2";
-inline constexpr wchar_t kSAgent4Key[] = L"Software\\VELMO\\QVPrinter4\\SAgent4";
-inline constexpr wchar_t kRequestRouterKey[] = L"Software\\VELMO\\QVPrinter\\QVRequestRouter";
+#include "foundation/settings.h"  // the agents' and request router's keys
 
 class CCheckBid {
  public:

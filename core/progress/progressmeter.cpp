@@ -8,6 +8,7 @@
 #include "foundation/diaglog.h"
 #include "foundation/drvfiles.h"
 #include "foundation/machinekey.h"
+#include "foundation/settings.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ int CProgressMeter::Initialize(const wchar_t* printerName, const wchar_t* portNa
   std::wstring service = GetDriverString(L"STMSRV_INTERNALNAME", driver, m_printerName);
   bool debug = false;
   CMachineKey key;
-  if (key.Open(L"Software\\Velmo\\Tesk\\Debug")) debug = key.ReadDword(L"EnableProgress", 0) != 0;
+  if (key.Open(kDebugKey)) debug = key.ReadDword(L"EnableProgress", 0) != 0;
 
   CLockHolder lock(m_lock);
   if (!name.empty()) {

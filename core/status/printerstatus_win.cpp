@@ -15,6 +15,7 @@
 #include "foundation/baseinfo.h"
 #include "foundation/drvfiles.h"
 #include "foundation/scopedwin.h"
+#include "foundation/settings.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ int GetUserNationNumber() {
   // The test setting wins whenever it holds text, whatever the text says:
   // its leading decimal digits, 0 without any (as the C run time reads a
   // number), and "-1" stands for no nation.
-  if (auto debug = ReadText(HKEY_CURRENT_USER, L"Software\\Velmo\\Tesk\\Debug", L"Debug_Nation"))
+  if (auto debug = ReadText(HKEY_CURRENT_USER, kDebugKey, L"Debug_Nation"))
     return static_cast<int>(wcstol(debug->c_str(), nullptr, 10));
   return ReadNumberText(HKEY_CURRENT_USER, L"Control Panel\\International\\Geo", L"Nation");
 }

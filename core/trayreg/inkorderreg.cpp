@@ -19,7 +19,7 @@ bool ReadableDirectly(const std::wstring& path) {
 
 bool CheckInkOrderReg(const wchar_t* driver) {
   CTraceScope trace(L"CheckInkOrderReg");
-  const std::wstring path = L"Software\\VELMO\\" + TrayRegText(driver) + L" IO_URL";
+  const std::wstring path = InkOrderKeyPath(TrayRegText(driver));
   if (ReadableDirectly(path)) return true;
   CDrvAuxBinding binding(CDrvAuxBinding::kByDriver, TrayRegText(driver));
   if (DrvAuxKeyOpens(path)) return true;
