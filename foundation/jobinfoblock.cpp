@@ -13,6 +13,10 @@ bool Inside(uint64_t offset, uint64_t size, uint64_t total) { return offset <= t
 
 bool IsSpace(uint16_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
 }  // namespace
 
 uint32_t ReadTotalSize(const uint8_t* bytes) { return ReadU32(bytes); }
@@ -88,6 +92,43 @@ bool ParseDecimalText(const uint8_t* text, size_t size, int32_t* value) {
   if (result > INT32_MAX) return false;
   *value = static_cast<int32_t>(result);
   return true;
+}
+
+std::vector<uint8_t> BuildBlock(const std::vector<std::pair<uint32_t, std::u16string>>& entries,
+                                const std::vector<uint8_t>& data) {
+  const size_t tableSize = entries.size() * kEntrySize;
+  size_t total = kHeaderSize + tableSize + data.size();
+  for (const auto& entry : entries) total += entry.second.size() * 2;
+  std::vector<uint8_t> bytes(total);
+  PutU32(bytes, 0, static_cast<uint32_t>(total));
+  PutU32(bytes, 4, static_cast<uint32_t>(kHeaderSize));
+  PutU32(bytes, 8, static_cast<uint32_t>(tableSize));
+  PutU32(bytes, 16, static_cast<uint32_t>(entries.size()));
+  PutU32(bytes, 20, static_cast<uint32_t>(data.size()));
+  size_t at = kHeaderSize + tableSize;
+  for (size_t i = 0; i < data.size(); ++i) bytes[at + i] = data[i];
+  at += data.size();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const std::u16string& text = entries[i].second;
+    const size_t entry = kHeaderSize + i * kEntrySize;
+    PutU32(bytes, entry, text.empty() ? 0 : static_cast<uint32_t>(at));
+    PutU32(bytes, entry + 4, static_cast<uint32_t>(text.size() * 2));
+    PutU32(bytes, entry + 8, entries[i].first);
+    for (char16_t c : text) {
+      bytes[at++] = static_cast<uint8_t>(c);
+      bytes[at++] = static_cast<uint8_t>(c >> 8);
+    }
+  }
+  return bytes;
+}
+
+std::vector<uint8_t> BuildJobBlock(uint32_t jobId, uint32_t option, const std::vector<uint8_t>& data) {
+  if (jobId == 0) return BuildBlock({}, data);
+  auto decimal = [](uint32_t value) {
+    const std::string text = std::to_string(value);
+    return std::u16string(text.begin(), text.end());
+  };
+  return BuildBlock({{kTypeJobId, decimal(jobId)}, {kTypeOption, decimal(option)}}, data);
 }
 
 }  // namespace jobinfo

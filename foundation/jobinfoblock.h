@@ -21,6 +21,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace jobinfo {
 
@@ -71,5 +74,14 @@ bool Parse(const uint8_t* bytes, size_t available, Block& out);
 // leading white space, an optional sign, digits up to the first non-digit.
 // False without digits or when the value does not fit 32 bits.
 bool ParseDecimalText(const uint8_t* text, size_t size, int32_t* value);
+
+// A well-formed block: the header, one entry per (type, text) in order, the
+// data area right after the entry table, then each entry's UTF-16 text
+// (without terminator). What a driver or another instance sends.
+std::vector<uint8_t> BuildBlock(const std::vector<std::pair<uint32_t, std::u16string>>& entries,
+                                const std::vector<uint8_t>& data);
+// A block naming a print job: its ID and option as entries 10 and 11; a job
+// ID of 0 gives a block without entries.
+std::vector<uint8_t> BuildJobBlock(uint32_t jobId, uint32_t option, const std::vector<uint8_t>& data = {});
 
 }  // namespace jobinfo

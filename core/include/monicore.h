@@ -56,3 +56,17 @@ MONICORE_API LONG WINAPI PrGetStatus(LONG lErrorSwitch, DWORD* pdwPopup, DWORD* 
 // Closes the channel and lets go of the library. 0 ended; 1 the library is
 // not available.
 MONICORE_API LONG WINAPI PrMonitoringEnd(void);
+
+// The status window of a printer, run on the calling thread until it
+// closes. View types: 1 pop-up, 2 detail, 3 progress meter for the job in
+// pData (a job information block of dwDataLength bytes), 4 progress meter
+// without a job. When a status window of the printer is open already, it
+// gets the request instead and nothing new opens. 1 when no window could be
+// started (status monitoring switched off for the printer, printer or
+// resource library not usable); 0 otherwise.
+MONICORE_API int WINAPI PrStartView(int nViewType, LPCWSTR pszPrinterName, LPCWSTR pszDriverName,
+                                    LPCWSTR pszPortName, LPCWSTR pszModelID, LPCWSTR pszDatFileName,
+                                    LPCWSTR pszResourceName, const BYTE* pData, DWORD dwDataLength);
+// Opens the Windows print queue window of the printer: 0 when it was asked
+// to open, -1 for an empty printer name (or when the system cannot open it).
+MONICORE_API int WINAPI PrDisplaySpoolJob(LPCWSTR pszPrinterName, HWND hOwner);

@@ -51,6 +51,11 @@
 #define IDC_INK_METER_COLOR 391
 #define IDC_INK_NAME_BLACK 359
 #define IDC_INK_NAME_COLOR 360
+/* Names of further cartridges, in templates that show more than two. */
+#define IDC_INK_NAME_3 361
+#define IDC_INK_NAME_4 362
+#define IDC_INK_NAME_5 363
+#define IDC_INK_NAME_6 364
 
 /* Button band (the main button is IDOK). */
 #define IDC_SUB_BTN 325
@@ -74,6 +79,9 @@
 #define IDC_VER_LIBRARY_LABEL 296
 #define IDC_VER_RECEIVER_LABEL 297
 
+/* Service call command (sent by the driver's programs). */
+#define IDC_SERVICE_CALL 91
+
 /* System menu command of the version dialog. */
 #define IDM_VERSION 912
 
@@ -86,6 +94,7 @@
 #define IDS_QVAPI_REPLACED 1233
 #define IDS_QVAPI_IN_USE 1234
 #define IDS_QVAPI_OTHERS 1235
+#define IDS_MONITORING_TIMER 1340 /* local polling period, seconds, when the driver names none */
 #define IDS_PAPER_SIZE 1500
 #define IDS_MEDIA_TYPE 1560
 #define IDS_BUTTON_CLOSE 1600

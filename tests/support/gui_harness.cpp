@@ -61,6 +61,7 @@ class CTestDesktop {
   }
   bool Ok() const { return m_ok; }
   const std::wstring& Name() const { return m_name; }
+  HDESK Handle() const { return m_desktop; }
 
  private:
   static constexpr wchar_t kSizesKey[] = L"Software\\Wine\\Explorer\\Desktops";
@@ -76,7 +77,14 @@ CTestDesktop& TheTestDesktop() {
 
 }  // namespace
 
-bool EnterTestDesktop() { return TheTestDesktop().Ok(); }
+bool EnterTestDesktop() {
+  CTestDesktop& desktop = TheTestDesktop();
+  if (!desktop.Ok() || desktop.Handle() == nullptr) return desktop.Ok();
+  // The desktop's creator is on it; every further thread joins it once.
+  thread_local bool entered = false;
+  if (!entered) entered = SetThreadDesktop(desktop.Handle()) != FALSE;
+  return entered;
+}
 
 std::wstring TestDesktopName() {
   EnterTestDesktop();

@@ -35,8 +35,10 @@ namespace stmtest::gui {
 // frames, no X window manager involved): windows open and close at once,
 // where a bare X server makes every unmapped window wait two seconds for a
 // window manager, and input focus stays apart from other programs that
-// share the Wine prefix. On Windows it does nothing. Idempotent; false when
-// the switch failed (the thread already had windows, for one).
+// share the Wine prefix. On Windows it does nothing. Idempotent; each thread
+// that opens or looks for windows calls it (all threads of the process share
+// one desktop); false when the switch failed (the thread already had
+// windows, for one).
 bool EnterTestDesktop();
 // Name of that desktop (entered first), for programs a test starts on it
 // (STARTUPINFO::lpDesktop); empty when not running on Wine.

@@ -6,7 +6,7 @@
 
 namespace stmtest {
 
-StmctlRun RunStmctlWithExitCode(const std::wstring& arguments) {
+StmctlRun RunStmctlWithExitCode(const std::wstring& arguments, const std::wstring& desktop) {
   StmctlRun run;
   SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
   HANDLE readEnd = nullptr, writeEnd = nullptr;
@@ -24,6 +24,8 @@ StmctlRun RunStmctlWithExitCode(const std::wstring& arguments) {
   startup.hStdOutput = writeEnd;
   startup.hStdError = errFile != INVALID_HANDLE_VALUE ? errFile : GetStdHandle(STD_ERROR_HANDLE);
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  std::wstring desktopName = desktop;
+  if (!desktopName.empty()) startup.lpDesktop = desktopName.data();
   const std::wstring program = ProgramFolder() + L"stmctl.exe";
   std::wstring commandLine = L"\"" + program + L"\" " + arguments;
   PROCESS_INFORMATION info = {};

@@ -13,7 +13,9 @@ struct StmctlRun {
   std::string err;  // what it wrote on standard error
 };
 
-StmctlRun RunStmctlWithExitCode(const std::wstring& arguments);
+// `desktop`: the desktop stmctl runs on (a window it opens shows there);
+// empty for the caller's.
+StmctlRun RunStmctlWithExitCode(const std::wstring& arguments, const std::wstring& desktop = std::wstring());
 std::string RunStmctl(const std::wstring& arguments);
 
 }  // namespace stmtest

@@ -16,13 +16,6 @@ namespace {
 constexpr long kMaxPolls = 100000;
 constexpr long kMaxIntervalMs = 600000;
 
-bool ReadNumberOption(int argc, wchar_t** argv, int& i, long low, long high, long& value) {
-  if (i + 1 >= argc) return false;
-  wchar_t* end = nullptr;
-  value = wcstol(argv[++i], &end, 10);
-  return end != nullptr && *end == L'\0' && value >= low && value <= high;
-}
-
 void PrintStep(const char* step, LONG result, nlohmann::ordered_json extra = nlohmann::ordered_json::object()) {
   nlohmann::ordered_json out;
   out["step"] = step;

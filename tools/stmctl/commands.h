@@ -10,7 +10,12 @@ int CmdCmdLine(int argc, wchar_t** argv);
 int CmdMonitor(int argc, wchar_t** argv);
 int CmdLog(int argc, wchar_t** argv);
 int CmdTray(int argc, wchar_t** argv);
+int CmdView(int argc, wchar_t** argv);
+int CmdSpoolJob(int argc, wchar_t** argv);
 
 int Usage();
 int Fail(const std::wstring& message);
 void PrintJson(const std::string& json);
+// The decimal number after option argv[i] (i moves onto it), within
+// [low, high]; false when it is missing, not a number or out of range.
+bool ReadNumberOption(int argc, wchar_t** argv, int& i, long low, long high, long& value);

@@ -2,6 +2,7 @@
 // prints the answers as JSON, for scripts, tests and the demo.
 #include <cstdio>
 #include <cwchar>
+#include <cstdlib>
 
 #include "tools/stmctl/commands.h"
 #include "tools/stmctl/textconv.h"
@@ -22,7 +23,10 @@ int Usage() {
       "  log [FILE] [--printer P] [--since MM:SS.mmm] [--thread T] [--summary]\n"
       "                    a trace log (default: this machine's) as one JSON line per status reply,\n"
       "                    library exception and library error; --summary: one line per printer\n"
-      "  tray PRINTER on|off  the tray icon switched on or off: logon entry and tray agent\n",
+      "  tray PRINTER on|off  the tray icon switched on or off: logon entry and tray agent\n"
+      "  view PRINTER [--type 1|2|3|4] [--job ID [--option N]]  the status window (PrStartView) until it\n"
+      "                    closes; with --job, type 3 follows that print job\n"
+      "  spooljob PRINTER  the printer's print queue window (PrDisplaySpoolJob)\n",
       stderr);
   return 2;
 }
@@ -30,6 +34,13 @@ int Usage() {
 int Fail(const std::wstring& message) {
   std::fprintf(stderr, "stmctl: %s\n", ToUtf8(message).c_str());
   return 1;
+}
+
+bool ReadNumberOption(int argc, wchar_t** argv, int& i, long low, long high, long& value) {
+  if (i + 1 >= argc) return false;
+  wchar_t* end = nullptr;
+  value = std::wcstol(argv[++i], &end, 10);
+  return end != nullptr && *end == L'\0' && value >= low && value <= high;
 }
 
 void PrintJson(const std::string& json) {
@@ -49,5 +60,7 @@ int wmain(int argc, wchar_t** argv) {
   if (wcscmp(command, L"monitor") == 0) return CmdMonitor(argc - 2, argv + 2);
   if (wcscmp(command, L"log") == 0) return CmdLog(argc - 2, argv + 2);
   if (wcscmp(command, L"tray") == 0) return CmdTray(argc - 2, argv + 2);
+  if (wcscmp(command, L"view") == 0) return CmdView(argc - 2, argv + 2);
+  if (wcscmp(command, L"spooljob") == 0) return CmdSpoolJob(argc - 2, argv + 2);
   return Usage();
 }

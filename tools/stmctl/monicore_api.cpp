@@ -21,6 +21,8 @@ CMonicoreApi::CMonicoreApi() {
   bind(PrGetTimerValue, "PrGetTimerValue");
   bind(PrGetStatus, "PrGetStatus");
   bind(PrMonitoringEnd, "PrMonitoringEnd");
+  bind(PrStartView, "PrStartView");
+  bind(PrDisplaySpoolJob, "PrDisplaySpoolJob");
 }
 
 CMonicoreApi::~CMonicoreApi() = default;

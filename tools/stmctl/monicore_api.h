@@ -18,6 +18,8 @@ class CMonicoreApi {
   using PrGetTimerValueFn = LONG(WINAPI*)(DWORD, DWORD*);
   using PrGetStatusFn = LONG(WINAPI*)(LONG, DWORD*, DWORD*, DWORD*, LONG*, LONG*);
   using PrMonitoringEndFn = LONG(WINAPI*)();
+  using PrStartViewFn = int(WINAPI*)(int, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, const BYTE*, DWORD);
+  using PrDisplaySpoolJobFn = int(WINAPI*)(LPCWSTR, HWND);
 
   CMonicoreApi();
   ~CMonicoreApi();
@@ -36,6 +38,8 @@ class CMonicoreApi {
   PrGetTimerValueFn PrGetTimerValue = nullptr;
   PrGetStatusFn PrGetStatus = nullptr;
   PrMonitoringEndFn PrMonitoringEnd = nullptr;
+  PrStartViewFn PrStartView = nullptr;
+  PrDisplaySpoolJobFn PrDisplaySpoolJob = nullptr;
 
  private:
   CScopedModule m_module;

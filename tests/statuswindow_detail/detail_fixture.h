@@ -1,0 +1,164 @@
+// The status window as PrStartView runs it, on a thread of the test
+// process (in the test desktop), for a throw-away printer whose driver polls
+// every second, with the virtual printer and the kit's print-job host as
+// its peers. Tests look at the window as a user sees it: which dialog type
+// shows (ShownType), the status title, the window's place, and the trace
+// log for what does not show.
+#pragma once
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/status_decode/status_test_util.h"
+#include "tests/support/gui_harness.h"
+#include "tests/support/test_driver.h"
+#include "tests/support/trace_log.h"
+#include "tests/support/vprinter_fixture.h"
+
+namespace detailtest {
+
+namespace gui = stmtest::gui;
+using statustest::Bytes;
+
+inline constexpr char kModel[] = "SX-100";
+
+// Status replies of the virtual printer, as scenario byte text.
+std::string ReadyReply();
+std::string PaperJamReply();    // status 6, notification class 12
+std::string PaperOutReply();    // status 5, notification class 3
+std::string HexText(const Bytes& bytes);
+
+struct PrinterSetup {
+  // Further lines of the model's section (CommErrDisableTime=..., say).
+  std::string modelLines;
+  // Further install script lines (alias DRV).
+  std::string installLines;
+};
+
+// A driver of its own and a printer of the same name on port LPT1:, sharing
+// the sample driver's libraries (resources, bitmaps, sounds, monicore).
+class CDetailPrinter {
+ public:
+  explicit CDetailPrinter(const std::string& name, const PrinterSetup& setup = PrinterSetup());
+  bool Ok() const { return m_driver->Ok() && !m_key.empty(); }
+  const std::wstring& Printer() const { return m_driver->Printer(); }
+  const std::wstring& Driver() const { return m_driver->Driver(); }
+  std::wstring Port() const { return L"LPT1:"; }
+  std::wstring Model() const { return L"SX-100"; }
+  const std::wstring& DataFile() const { return m_dataFile; }
+  std::wstring ResourceLibrary() const;
+  std::string AnsiPrinter() const { return m_driver->AnsiPrinter(); }
+
+  // The printer's section of a scenario: the sample device ID, channel
+  // 0x10000005 and this status reply, then any further lines.
+  std::string Section(const std::string& status, const std::string& more = std::string()) const;
+
+  // The monitoring key (made with its defaults when the printer was made).
+  const std::wstring& MonitoringKey() const { return m_key; }
+  DWORD KeyValue(const wchar_t* name) const;  // 0xDEADBEEF when missing
+  void SetKeyValue(const wchar_t* name, DWORD value) const;
+  void DeleteKeyValue(const wchar_t* name) const;
+  // A reply stored the way the driver's monitoring stores it.
+  void StoreReply(const std::string& hexReply, DWORD comStatus) const;
+
+ private:
+  std::unique_ptr<stmtest::ScopedTestDriver> m_driver;
+  std::wstring m_installDir;  // the driver directory, with a trailing backslash
+  std::wstring m_dataFile;
+  std::wstring m_key;
+};
+
+// The printer driver is printing: its named section "V_STMS_" + printer.
+class CPrintingSection {
+ public:
+  explicit CPrintingSection(const std::wstring& printer);
+  ~CPrintingSection();
+  CPrintingSection(const CPrintingSection&) = delete;
+  CPrintingSection& operator=(const CPrintingSection&) = delete;
+
+ private:
+  HANDLE m_section = nullptr;
+};
+
+// A DWORD below HKEY_LOCAL_MACHINE for the life of the object.
+class CScopedMachineDword {
+ public:
+  CScopedMachineDword(const wchar_t* subKey, const wchar_t* name, DWORD value);
+  ~CScopedMachineDword();
+  CScopedMachineDword(const CScopedMachineDword&) = delete;
+  CScopedMachineDword& operator=(const CScopedMachineDword&) = delete;
+
+ private:
+  std::wstring m_subKey;
+  std::wstring m_name;
+  bool m_existed = false;
+  DWORD m_old = 0;
+};
+
+// The kit's print-job host (its scenario and log for the process), and the
+// progress meter's debug switch, so that it follows jobs that only the host
+// knows.
+class CJobHost {
+ public:
+  CJobHost();
+  // Jobs as host scenario sections.
+  void SetJobs(const std::string& ini);
+  bool WaitForLog(const std::string& part, DWORD timeoutMs = 15000) const;
+
+ private:
+  stmtest::ScopedEnvFile m_scenario{L"PMHOST_SCENARIO", L"pms"};
+  stmtest::ScopedEnvFile m_log{L"PMHOST_LOG", L"pml"};
+  CScopedMachineDword m_debug{L"Software\\Velmo\\Tesk\\Debug", L"EnableProgress", 1};
+};
+// A host section for a job of the printer: pages done of total, finished
+// when done.
+std::string JobSection(int jobId, const std::wstring& printer, int pagesDone, int pagesTotal, bool done = false);
+
+// What the window shows: 0 no window, 1 pop-up, 2 detail, 3 progress,
+// 4 hidden.
+int ShownType(HWND window);
+// The status title the window shows for a status number.
+std::wstring TitleOfStatus(int statusNumber);
+std::wstring ItemText(HWND window, int id);
+
+// Polls a condition every 20 ms; true when it held within the time.
+bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs = 15000);
+
+// PrStartView on a thread of its own, as the front-end calls it.
+class CWindowRun {
+ public:
+  CWindowRun(const CDetailPrinter& printer, int viewType, std::vector<uint8_t> data = {},
+             std::wstring resources = std::wstring());
+  ~CWindowRun();
+  CWindowRun(const CWindowRun&) = delete;
+  CWindowRun& operator=(const CWindowRun&) = delete;
+
+  // The status window once its loop runs; null when none came in time (or
+  // PrStartView returned first).
+  HWND Window(DWORD timeoutMs = 15000);
+  // PrStartView returned; its result then.
+  bool Ended(DWORD timeoutMs = 15000);
+  int Result() const { return m_result; }
+  // Ends the window the way the system does at suspend, when it is still
+  // open, and waits for PrStartView.
+  void Close();
+  DWORD ThreadId() const { return m_threadId; }
+
+ private:
+  std::thread m_thread;
+  HANDLE m_done = nullptr;
+  int m_result = -1;
+  DWORD m_threadId = 0;
+  HWND m_window = nullptr;
+};
+
+// A window of the thread whose class is #32770 and that has a child `id`
+// (0: any dialog); null when none.
+HWND DialogOfThread(DWORD threadId, int childId);
+
+}  // namespace detailtest

@@ -1,0 +1,253 @@
+// The status window at work: real windows in the test desktop, the virtual
+// printer and the kit's print-job host as its peers. Each test drives the
+// printer's state through the scenario file and looks at what the window
+// shows.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/statuswindow/detail.h"
+#include "core/statuswindow/statusres.h"
+#include "core/statuswindow/statussound.h"
+#include "foundation/jobinfoblock.h"
+#include "tests/statuswindow_detail/detail_fixture.h"
+
+namespace detailtest {
+namespace {
+
+// What PlaySoundW would have played, in order.
+std::mutex g_soundsLock;
+std::vector<int> g_sounds;
+BOOL WINAPI RecordSound(LPCWSTR sound, HMODULE, DWORD flags) {
+  std::lock_guard<std::mutex> lock(g_soundsLock);
+  const bool resource = sound != nullptr && (flags & SND_RESOURCE) != 0;
+  g_sounds.push_back(sound == nullptr ? 0 : resource ? static_cast<int>(reinterpret_cast<uintptr_t>(sound)) : -1);
+  return TRUE;
+}
+void ClearSounds() {
+  std::lock_guard<std::mutex> lock(g_soundsLock);
+  g_sounds.clear();
+}
+std::vector<int> Sounds() {
+  std::lock_guard<std::mutex> lock(g_soundsLock);
+  return g_sounds;
+}
+
+class DetailWindow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { gui::EnterTestDesktop(); }
+
+  void SetUp() override {
+    ASSERT_TRUE(printer.Ok());
+    statussound_testing::SetPlaySound(&RecordSound);
+    ClearSounds();
+    for (const wchar_t* name : {L"PopupPOSX", L"PopupPOSY", L"ComStatus", L"Status"}) printer.DeleteKeyValue(name);
+  }
+  void TearDown() override { statussound_testing::SetPlaySound(nullptr); }
+
+  // How many condition checks the trace log shows with this text.
+  size_t Checks(const std::string& part) const {
+    const std::string text = trace.Text();
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+  }
+  bool WaitForCheck(const std::string& part, size_t count = 1, DWORD timeoutMs = 15000) const {
+    return WaitFor([&] { return Checks(part) >= count; }, timeoutMs);
+  }
+  bool WaitForTitle(HWND window, int statusNumber, DWORD timeoutMs = 15000) const {
+    const std::wstring title = TitleOfStatus(statusNumber);
+    return WaitFor([&] { return ItemText(window, IDC_STATUS_TITLE) == title; }, timeoutMs);
+  }
+
+  static inline CDetailPrinter printer{"Detail Window Test"};
+  stmtest::ScopedTraceLog trace{L"sdw"};
+  stmtest::ScopedScenario scenario{printer.Section(ReadyReply())};
+  CJobHost host;
+};
+
+TEST_F(DetailWindow, DetailStartShowsTheStatusAndStaysWhenTheJobIsDone) {
+  CWindowRun run(printer, STM_DLGTYPE_DETAIL);
+  HWND window = run.Window();
+  ASSERT_NE(nullptr, window);
+  ASSERT_TRUE(WaitForTitle(window, 1)) << "Ready";
+  EXPECT_EQ(2, ShownType(window));
+  wchar_t caption[256] = {};
+  GetWindowTextW(window, caption, 256);
+  EXPECT_NE(std::wstring::npos, std::wstring(caption).find(printer.Printer())) << caption;
+  EXPECT_EQ(1u, printer.KeyValue(L"Timer")) << "the driver's local period";
+  HMENU menu = GetSystemMenu(window, FALSE);
+  wchar_t item[128] = {};
+  EXPECT_GT(GetMenuStringW(menu, IDM_VERSION, item, 128, MF_BYCOMMAND), 0) << "version entry from string 1131";
+  EXPECT_EQ(static_cast<UINT>(-1), GetMenuState(menu, SC_MAXIMIZE, MF_BYCOMMAND)) << "no Maximize";
+  EXPECT_NE(nullptr, reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_SMALL, 0))) << "icon 621";
+  gui::SaveScreenshot(gui::CaptureWindow(window), L"status-window-live-detail");
+
+  // A ready printer leaves a detail start open, poll after poll.
+  ASSERT_TRUE(WaitForCheck("Type 2, condition 0x101, status 1 -> 2", 2));
+  EXPECT_FALSE(run.Ended(0));
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(run.Ended());
+  EXPECT_EQ(0, run.Result());
+}
+
+TEST_F(DetailWindow, PopupStartClosesItselfOnceThePrinterIsNormal) {
+  scenario.Update(printer.Section(PaperJamReply()));
+  printer.StoreReply(PaperJamReply(), 1);
+  CWindowRun run(printer, STM_DLGTYPE_POPUP);
+  HWND window = run.Window();
+  ASSERT_NE(nullptr, window);
+  ASSERT_TRUE(WaitForTitle(window, 6)) << "Paper Jam, first from the stored reply";
+  EXPECT_EQ(2, ShownType(window)) << "an error with no job: the detail";
+  scenario.Update(printer.Section(ReadyReply()));
+  ASSERT_TRUE(run.Ended()) << "normal and nothing printing: the pop-up start closes";
+  EXPECT_EQ(0, run.Result());
+}
+
+TEST_F(DetailWindow, ErrorWhilePrintingSwitchesToThePopupAndTheEndedJobShowsFinishedFirst) {
+  host.SetJobs(JobSection(7, printer.Printer(), 2, 6));
+  CWindowRun run(printer, STM_DLGTYPE_PROGRESS, jobinfo::BuildJobBlock(7, 1));
+  HWND window = run.Window();
+  ASSERT_NE(nullptr, window);
+  ASSERT_TRUE(WaitFor([&] { return ShownType(window) == 3; })) << "the job prints: progress meter";
+  EXPECT_EQ(L"Garden plan.pdf", ItemText(window, IDC_PRN_DOCUMENT));
+  gui::SaveScreenshot(gui::CaptureWindow(window), L"status-window-live-progress");
+
+  scenario.Update(printer.Section(PaperJamReply()));
+  ASSERT_TRUE(WaitFor([&] { return ShownType(window) == 1; })) << "an error while printing: pop-up";
+  EXPECT_EQ(TitleOfStatus(6), ItemText(window, IDC_STATUS_TITLE));
+  gui::SaveScreenshot(gui::CaptureWindow(window), L"status-window-live-popup");
+
+  scenario.Update(printer.Section(ReadyReply()));
+  ASSERT_TRUE(WaitFor([&] { return ShownType(window) == 3; }));
+  host.SetJobs(JobSection(7, printer.Printer(), 6, 6, true));
+  ASSERT_TRUE(run.Ended()) << "job done, printer normal: the progress start closes";
+  const std::string log = trace.Text();
+  const size_t held = log.find("Job 7 held as finished");
+  ASSERT_NE(std::string::npos, held);
+  EXPECT_NE(std::string::npos, log.find("CDetail::OnTimer", held)) << "released by the one-second timer";
+}
+
+TEST_F(DetailWindow, CloseButtonWithAJobLeftHidesAndTheSameErrorKeepsItHidden) {
+  scenario.Update(printer.Section(PaperJamReply()));
+  CWindowRun run(printer, STM_DLGTYPE_DETAIL);
+  HWND window = run.Window();
+  ASSERT_NE(nullptr, window);
+  ASSERT_TRUE(WaitForTitle(window, 6));
+
+  // Another instance hands over a job the host does not know yet: queued.
+  const std::vector<uint8_t> block = jobinfo::BuildJobBlock(9, 1);
+  COPYDATASTRUCT data{0, static_cast<DWORD>(block.size()), const_cast<uint8_t*>(block.data())};
+  EXPECT_EQ(TRUE, SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)));
+  ASSERT_TRUE(host.WaitForLog("job=9")) << "the meter follows job 9";
+  ASSERT_TRUE(WaitForCheck("Type 2, condition 0x402, status 6 -> 2"));
+
+  SendMessageW(GetDlgItem(window, IDOK), BM_CLICK, 0, 0);
+  ASSERT_TRUE(WaitFor([&] { return ShownType(window) == 4; })) << "jobs left: the close button hides";
+  EXPECT_FALSE(run.Ended(0));
+  ASSERT_TRUE(WaitForCheck("Type 4, condition 0x402, status 6 -> 4")) << "the same error stays hidden";
+  EXPECT_EQ(4, ShownType(window));
+
+  scenario.Update(printer.Section(PaperOutReply()));
+  ASSERT_TRUE(WaitFor([&] { return ShownType(window) == 1; })) << "a new error while queued: pop-up";
+  EXPECT_EQ(TitleOfStatus(5), ItemText(window, IDC_STATUS_TITLE));
+}
+
+TEST_F(DetailWindow, CopyDataBlocksThatLieChangeNothingAndAJobBlockStartsTheProgress) {
+  host.SetJobs(JobSection(7, printer.Printer(), 1, 4));
+  CWindowRun run(printer, STM_DLGTYPE_DETAIL);
+  HWND window = run.Window();
+  ASSERT_NE(nullptr, window);
+  ASSERT_TRUE(WaitForTitle(window, 1));
+
+  std::vector<uint8_t> lying = jobinfo::BuildJobBlock(7, 1);
+  lying[24] = 0xF0;  // the job ID's text lies far past the block
+  lying[27] = 0x7F;
+  COPYDATASTRUCT data{0, static_cast<DWORD>(lying.size()), lying.data()};
+  SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+  std::vector<uint8_t> shortBlock = jobinfo::BuildJobBlock(7, 1);
+  data = COPYDATASTRUCT{0, 12, shortBlock.data()};
+  SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+  EXPECT_EQ(2u, Checks("block refused"));
+  EXPECT_EQ(2, ShownType(window));
+
+  const std::vector<uint8_t> job = jobinfo::BuildJobBlock(7, 1);
+  data = COPYDATASTRUCT{0, static_cast<DWORD>(job.size()), const_cast<uint8_t*>(job.data())};
+  SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+  ASSERT_TRUE(WaitFor([&] { return ShownType(window) == 3; }));
+}
+
+TEST_F(DetailWindow, RememberedPositionOffScreenIsReplacedAndWrittenBack) {
+  scenario.Update(printer.Section(PaperJamReply()));
+  printer.StoreReply(PaperJamReply(), 1);
+  printer.SetKeyValue(L"PopupPOSX", 50000);
+  printer.SetKeyValue(L"PopupPOSY", static_cast<DWORD>(-9000));
+  {
+    CWindowRun run(printer, STM_DLGTYPE_POPUP);
+    HWND window = run.Window();
+    ASSERT_NE(nullptr, window);
+    RECT rc;
+    GetWindowRect(window, &rc);
+    const int x = (GetSystemMetrics(SM_CXFULLSCREEN) - (rc.right - rc.left)) / 2;
+    const int y = (GetSystemMetrics(SM_CYFULLSCREEN) + GetSystemMetrics(SM_CYCAPTION) - (rc.bottom - rc.top)) / 2;
+    EXPECT_EQ(x, rc.left);
+    EXPECT_EQ(y, rc.top);
+    EXPECT_EQ(static_cast<DWORD>(x), printer.KeyValue(L"PopupPOSX")) << "the replacement is written back";
+    EXPECT_EQ(static_cast<DWORD>(y), printer.KeyValue(L"PopupPOSY"));
+
+    SetWindowPos(window, nullptr, 100, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(WaitFor([&] { return printer.KeyValue(L"PopupPOSX") == 100 && printer.KeyValue(L"PopupPOSY") == 120; }));
+  }
+  printer.StoreReply(PaperJamReply(), 1);
+  CWindowRun again(printer, STM_DLGTYPE_POPUP);
+  HWND window = again.Window();
+  ASSERT_NE(nullptr, window);
+  RECT rc;
+  GetWindowRect(window, &rc);
+  EXPECT_EQ(100, rc.left);
+  EXPECT_EQ(120, rc.top);
+}
+
+TEST_F(DetailWindow, WatchdogTurnsAHungLibraryIntoSearching) {
+  detail_testing::SetWatchDogPeriod(2);
+  CWindowRun run(printer, STM_DLGTYPE_DETAIL);
+  HWND window = run.Window();
+  ASSERT_NE(nullptr, window);
+  ASSERT_TRUE(WaitForTitle(window, 1));
+  scenario.Update(printer.Section(ReadyReply(), "Fault.QvGetStatus = hang\r\n"));
+  EXPECT_TRUE(WaitForTitle(window, 1000)) << "no results for a period: the emergency call";
+  EXPECT_NE(std::string::npos, trace.Text().find("No status result for 2 seconds"));
+  EXPECT_NE(std::string::npos, trace.Text().find("Reason 1, result 0"));
+  detail_testing::SetWatchDogPeriod(0);
+  scenario.Update(printer.Section(ReadyReply()));  // the hung call returns
+  run.Close();
+}
+
+TEST_F(DetailWindow, SoundsPlayWhilePrintingOncePerStatusAndStopAtTheEnd) {
+  CPrintingSection printing(printer.Printer());
+  printer.StoreReply(PaperJamReply(), 1);
+  {
+    CWindowRun run(printer, STM_DLGTYPE_DETAIL);
+    HWND window = run.Window();
+    ASSERT_NE(nullptr, window);
+    ASSERT_TRUE(WaitForTitle(window, 6));
+    ASSERT_TRUE(WaitFor([&] { return printer.KeyValue(L"ComStatus") == 2; })) << "the reply was taken";
+    printer.StoreReply(PaperJamReply(), 1);
+    ASSERT_TRUE(WaitForCheck("status 6 ->", 2));
+    printer.StoreReply(PaperOutReply(), 1);
+    ASSERT_TRUE(WaitForTitle(window, 5));
+    EXPECT_EQ((std::vector<int>{16003, 16001}), Sounds()) << "the same status twice plays once";
+    // Paper out offers the ink cancel button in the detail, so the caption's
+    // close is off: the window ends as the system suspends.
+    run.Close();
+  }
+  EXPECT_EQ(0, Sounds().back()) << "a sound still playing is stopped";
+}
+
+}  // namespace
+}  // namespace detailtest
