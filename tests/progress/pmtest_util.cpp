@@ -10,35 +10,6 @@
 #include "tests/support/test_paths.h"
 
 namespace pmtest {
-CHostFiles::CHostFiles(std::string_view ini) { Update(ini); }
-
-void CHostFiles::Update(std::string_view ini) {
-  const std::wstring& path = m_scenario.Path();
-  WIN32_FILE_ATTRIBUTE_DATA before{};
-  bool existed = GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &before);
-  // Written beside and renamed over, so the host never reads half a file;
-  // the write time moves on so a change of the same size is seen at once.
-  const std::wstring next = path + L".new";
-  if (!stmtest::WriteFileBytes(next, ini)) throw std::runtime_error("cannot write a scenario");
-  if (existed) {
-    ULARGE_INTEGER t{{before.ftLastWriteTime.dwLowDateTime, before.ftLastWriteTime.dwHighDateTime}};
-    t.QuadPart += 10'000'000;
-    FILETIME after{t.LowPart, t.HighPart};
-    HANDLE f = CreateFileW(next.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (f != INVALID_HANDLE_VALUE) {
-      SetFileTime(f, nullptr, nullptr, &after);
-      CloseHandle(f);
-    }
-  }
-  if (!MoveFileExW(next.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    DeleteFileW(next.c_str());
-    throw std::runtime_error("cannot replace the scenario");
-  }
-}
-
-std::vector<std::string> CHostFiles::Find(std::initializer_list<std::string_view> parts) const {
-  return stmtest::LinesWith(Log(), parts);
-}
 
 std::vector<DWORD> CFakeSpooler::FindGoneJobs(const std::wstring&, const std::vector<DWORD>& jobIds) {
   std::lock_guard<std::mutex> lock(m_mu);

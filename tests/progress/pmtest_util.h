@@ -13,24 +13,13 @@
 
 #include "core/progress/pmspooler.h"
 #include "core/progress/progressmeter.h"
+#include "tests/support/job_host.h"
 #include "tests/support/vprinter_fixture.h"
 
 namespace pmtest {
 
-// PMHOST_SCENARIO and PMHOST_LOG for the lifetime of the object.
-class CHostFiles {
- public:
-  explicit CHostFiles(std::string_view ini);
-  // Replaces the scenario; the host sees it on its next call.
-  void Update(std::string_view ini);
-  std::vector<std::string> Log() const { return m_log.Lines(); }
-  // Log lines that contain every one of the parts.
-  std::vector<std::string> Find(std::initializer_list<std::string_view> parts) const;
-
- private:
-  stmtest::ScopedEnvFile m_scenario{L"PMHOST_SCENARIO", L"pms"};
-  stmtest::ScopedEnvFile m_log{L"PMHOST_LOG", L"pml"};
-};
+// The host's scenario and log for the lifetime of the object.
+using CHostFiles = stmtest::CJobHostFiles;
 
 // The spooler as a test wants it: jobs are known until marked gone.
 class CFakeSpooler : public CPMSpooler {

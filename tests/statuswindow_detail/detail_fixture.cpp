@@ -1,6 +1,5 @@
 #include "tests/statuswindow_detail/detail_fixture.h"
 
-#include <cctype>
 #include <cstdio>
 
 #include "core/include/monicore.h"
@@ -8,6 +7,7 @@
 #include "core/statuswindow/statusres.h"
 #include "foundation/datreader.h"
 #include "foundation/jobinfoblock.h"
+#include "foundation/modelfiles.h"
 #include "foundation/monitorkey.h"
 #include "foundation/settings.h"
 #include "tests/support/test_paths.h"
@@ -15,14 +15,6 @@
 namespace detailtest {
 
 namespace {
-
-std::string Stem(const std::string& name) {
-  std::string stem = "sdt_";
-  for (char c : name) stem += isalnum(static_cast<unsigned char>(c)) ? c : '_';
-  return stem;
-}
-
-std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
 // The family's two cartridges: black (kind 1) and colour (kind 3).
 const Bytes kInks = statustest::InkField(3, {{1, 1, 70}, {3, 2, 45}});
@@ -70,32 +62,23 @@ std::string PaperOutReply() {
 }
 
 CDetailPrinter::CDetailPrinter(const std::string& name, const PrinterSetup& setup) {
-  const std::string stem = Stem(name);
-  const std::string install =
+  stmtest::TrayDriverSetup tray;
+  tray.installLines =
       "REGENTER=DRV,QVAPI32,\"QVAPI.DLL\"\r\n"
-      "REGENTER=DRV,InstallPath,DRIVERDIR\r\n"
-      "REGENTER=DRV,ModelID,\"SX-100\"\r\n"
-      "REGENTER=DRV,Profile,DRIVERDIR + \"\\" + stem + "_models.ini\"\r\n"
-      "REGENTER=DRV,MapFileName,\"DetailTestMap_" + stem + "\"\r\n"
       "REGENTER=DRV,LocalMonitoringTimer,\"1,1\"\r\n"
       "REGENTER=DRV,NetworkMonitoringTimer,\"1,1\"\r\n"
-      "REGENTER=DRV,ProgressDllName,\"sxpgi.dll\"\r\n"
-      "REGENTER=DRV,V_SRUN,\"" + stmtest::ToAnsi(stmtest::ProgramFolder()) + "statrun.exe\"\r\n" +
+      "REGENTER=DRV,ProgressDllName,\"sxpgi.dll\"\r\n" +
       setup.installLines;
+  tray.languageLines = "WAVRES=sxsound.dll\r\n";
   // Notification switches: errors of classes 3 and 12 and the
   // communication errors pop up; normal statuses (class 1) do not.
-  const std::string models =
-      "[Language]\r\nENU=09,01\r\n[ENU]\r\nResDll=sxres.dll\r\nWAVRES=sxsound.dll\r\n"
-      "[SX-100]\r\nPrnDll=monicore.dll\r\nResDll=sxres.dll\r\nBmpDll=sxbmp.dll\r\nVEWVER=1.00\r\n"
-      "SoundNotifyEnable=1\r\nTrayIconEnable=0\r\nINKCOLORNUM=2\r\n"
-      "ITEMNUM=4\r\nITEM003=1\r\nITEM012=1\r\nITEM011=1\r\nITEM014=1\r\n" +
-      setup.modelLines + "\r\n";
-  m_driver = std::make_unique<stmtest::ScopedTestDriver>(name, install, L"LPT1:", std::string(),
-                                                          std::vector<std::pair<std::string, std::string>>{
-                                                              {stem + "_models.ini", models}});
+  tray.modelLines = "VEWVER=1.00\r\nTrayIconEnable=0\r\nINKCOLORNUM=2\r\n"
+                    "ITEMNUM=4\r\nITEM003=1\r\nITEM012=1\r\nITEM011=1\r\nITEM014=1\r\n" +
+                    setup.modelLines;
+  m_driver = std::make_unique<stmtest::CTrayDriver>(name, tray);
   if (!m_driver->Ok()) return;
   m_installDir = GetInstallDirectory(Driver(), Printer());
-  m_dataFile = m_installDir + Wide(stem) + L"_models.ini";
+  m_dataFile = GetModelDataFile(Driver(), Model(), Printer());
   wchar_t key[260] = {};
   bool created = false;
   CPrinterIdentity who{Printer().c_str(), Driver().c_str(), L"LPT1:", L"SX-100", m_dataFile.c_str()};
@@ -103,8 +86,6 @@ CDetailPrinter::CDetailPrinter(const std::string& name, const PrinterSetup& setu
   // An entry left by an earlier run gets this run's defaults as well.
   if (WriteEntryDefaults(key, L"SX-100", m_dataFile.c_str()) == 0) m_key = key;
 }
-
-std::wstring CDetailPrinter::ResourceLibrary() const { return m_installDir + L"sxres.dll"; }
 
 std::string CDetailPrinter::Section(const std::string& status, const std::string& more) const {
   return "[" + AnsiPrinter() +
@@ -159,25 +140,6 @@ CScopedMachineDword::~CScopedMachineDword() {
   if (!key.Open(HKEY_LOCAL_MACHINE, m_subKey.c_str(), KEY_SET_VALUE)) return;
   if (m_existed) key.WriteDword(m_name.c_str(), m_old);
   else key.DeleteValue(m_name.c_str());
-}
-
-CJobHost::CJobHost() = default;
-
-void CJobHost::SetJobs(const std::string& ini) {
-  HANDLE file = CreateFileW(m_scenario.Path().c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  DWORD written = 0;
-  WriteFile(file, ini.data(), static_cast<DWORD>(ini.size()), &written, nullptr);
-  // The host notices a change by size or write time.
-  FILETIME now;
-  GetSystemTimeAsFileTime(&now);
-  SetFileTime(file, nullptr, nullptr, &now);
-  CloseHandle(file);
-}
-
-bool CJobHost::WaitForLog(const std::string& part, DWORD timeoutMs) const {
-  return m_log.WaitForLine([&](const std::string& line) { return line.find(part) != std::string::npos; },
-                           timeoutMs);
 }
 
 std::string JobSection(int jobId, const std::wstring& printer, int pagesDone, int pagesTotal, bool done) {

@@ -16,16 +16,16 @@
 
 #include "tests/status_decode/status_test_util.h"
 #include "tests/support/gui_harness.h"
-#include "tests/support/test_driver.h"
+#include "tests/support/job_host.h"
+#include "tests/support/log_lines.h"
 #include "tests/support/trace_log.h"
+#include "tests/support/tray_driver.h"
 #include "tests/support/vprinter_fixture.h"
 
 namespace detailtest {
 
 namespace gui = stmtest::gui;
 using statustest::Bytes;
-
-inline constexpr char kModel[] = "SX-100";
 
 // Status replies of the virtual printer, as scenario byte text.
 std::string ReadyReply();
@@ -40,19 +40,22 @@ struct PrinterSetup {
   std::string installLines;
 };
 
-// A driver of its own and a printer of the same name on port LPT1:, sharing
-// the sample driver's libraries (resources, bitmaps, sounds, monicore).
+// A printer of a driver of its own (the tray tests' test printer) whose
+// status window polls every second, follows jobs through the kit's
+// print-job host and plays the sample sounds; it shares the sample
+// driver's libraries (resources, bitmaps, sounds, monicore).
 class CDetailPrinter {
  public:
   explicit CDetailPrinter(const std::string& name, const PrinterSetup& setup = PrinterSetup());
   bool Ok() const { return m_driver->Ok() && !m_key.empty(); }
   const std::wstring& Printer() const { return m_driver->Printer(); }
   const std::wstring& Driver() const { return m_driver->Driver(); }
-  std::wstring Port() const { return L"LPT1:"; }
-  std::wstring Model() const { return L"SX-100"; }
+  std::wstring Port() const { return m_driver->Port(); }
+  std::wstring Model() const { return m_driver->Model(); }
   const std::wstring& DataFile() const { return m_dataFile; }
-  std::wstring ResourceLibrary() const;
-  std::string AnsiPrinter() const { return m_driver->AnsiPrinter(); }
+  std::wstring ResourceLibrary() const { return m_installDir + L"sxres.dll"; }
+  std::string AnsiPrinter() const { return stmtest::ToAnsi(Printer()); }
+  void SetStmSetting(DWORD value) const { m_driver->SetStmSetting(value); }
 
   // The printer's section of a scenario: the sample device ID, channel
   // 0x10000005 and this status reply, then any further lines.
@@ -67,7 +70,7 @@ class CDetailPrinter {
   void StoreReply(const std::string& hexReply, DWORD comStatus) const;
 
  private:
-  std::unique_ptr<stmtest::ScopedTestDriver> m_driver;
+  std::unique_ptr<stmtest::CTrayDriver> m_driver;
   std::wstring m_installDir;  // the driver directory, with a trailing backslash
   std::wstring m_dataFile;
   std::wstring m_key;
@@ -105,14 +108,14 @@ class CScopedMachineDword {
 // knows.
 class CJobHost {
  public:
-  CJobHost();
   // Jobs as host scenario sections.
-  void SetJobs(const std::string& ini);
-  bool WaitForLog(const std::string& part, DWORD timeoutMs = 15000) const;
+  void SetJobs(const std::string& ini) { m_files.Update(ini); }
+  bool WaitForLog(const std::string& part) const {
+    return stmtest::WaitForLineCount(m_files.LogFile(), {part}, 1) == 1;
+  }
 
  private:
-  stmtest::ScopedEnvFile m_scenario{L"PMHOST_SCENARIO", L"pms"};
-  stmtest::ScopedEnvFile m_log{L"PMHOST_LOG", L"pml"};
+  stmtest::CJobHostFiles m_files;
   CScopedMachineDword m_debug{L"Software\\Velmo\\Tesk\\Debug", L"EnableProgress", 1};
 };
 // A host section for a job of the printer: pages done of total, finished
@@ -127,7 +130,7 @@ std::wstring TitleOfStatus(int statusNumber);
 std::wstring ItemText(HWND window, int id);
 
 // Polls a condition every 20 ms; true when it held within the time.
-bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs = 15000);
+bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs = stmtest::kEventLimitMs);
 
 // PrStartView on a thread of its own, as the front-end calls it.
 class CWindowRun {
@@ -140,9 +143,9 @@ class CWindowRun {
 
   // The status window once its loop runs; null when none came in time (or
   // PrStartView returned first).
-  HWND Window(DWORD timeoutMs = 15000);
+  HWND Window(DWORD timeoutMs = stmtest::kEventLimitMs);
   // PrStartView returned; its result then.
-  bool Ended(DWORD timeoutMs = 15000);
+  bool Ended(DWORD timeoutMs = stmtest::kEventLimitMs);
   int Result() const { return m_result; }
   // Ends the window the way the system does at suspend, when it is still
   // open, and waits for PrStartView.

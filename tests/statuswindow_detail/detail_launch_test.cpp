@@ -17,6 +17,7 @@
 #include "core/statuswindow/detail.h"
 #include "core/statuswindow/printqueue.h"
 #include "core/statuswindow/statusres.h"
+#include "foundation/mapfile.h"
 #include "foundation/runentry.h"
 #include "foundation/settings.h"
 #include "tests/statuswindow_detail/detail_fixture.h"
@@ -63,11 +64,7 @@ TEST_F(DetailLaunch, NothingOpensWhenTheWindowCannotStart) {
   CDetailPrinter off("Detail Launch Off");
   ASSERT_TRUE(off.Ok());
   const std::wstring name = off.Printer();
-  DWORD one = 1;
-  HANDLE handle = nullptr;
-  ASSERT_TRUE(OpenPrinterW(const_cast<wchar_t*>(name.c_str()), &handle, nullptr));
-  SetPrinterDataW(handle, const_cast<wchar_t*>(L"STMSetting"), REG_DWORD, reinterpret_cast<BYTE*>(&one), 4);
-  ClosePrinter(handle);
+  off.SetStmSetting(1);
 
   struct Case {
     const char* what;
@@ -113,7 +110,7 @@ TEST_F(DetailLaunch, ProgressStartWithoutABlockIsAHiddenStart) {
 
 TEST_F(DetailLaunch, AMapFileThatCannotBeMadeShowsString1202) {
   // A section of the map file's name that is too small to be the map file.
-  const std::wstring mapName = L"DetailTestMap_sdt_Detail_Launch_Test";
+  const std::wstring mapName = GetMapFileName(printer.Printer().c_str());
   HANDLE squatter = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, mapName.c_str());
   ASSERT_NE(nullptr, squatter);
   CWindowRun run(printer, STM_DLGTYPE_DETAIL);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/comm/qvstatchannel.h"
 #include "core/statuswindow/detail.h"
 #include "core/statuswindow/statusres.h"
 #include "core/statuswindow/statussound.h"
@@ -50,17 +51,14 @@ class DetailWindow : public ::testing::Test {
   }
   void TearDown() override { statussound_testing::SetPlaySound(nullptr); }
 
-  // How many condition checks the trace log shows with this text.
+  // How many lines of the trace log show this text.
   size_t Checks(const std::string& part) const {
-    const std::string text = trace.Text();
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
+    return stmtest::CountLines(stmtest::SplitLines(trace.Text()), {part});
   }
-  bool WaitForCheck(const std::string& part, size_t count = 1, DWORD timeoutMs = 15000) const {
-    return WaitFor([&] { return Checks(part) >= count; }, timeoutMs);
+  bool WaitForCheck(const std::string& part, size_t count = 1) const {
+    return stmtest::WaitForLineCount([&] { return stmtest::SplitLines(trace.Text()); }, {part}, count) >= count;
   }
-  bool WaitForTitle(HWND window, int statusNumber, DWORD timeoutMs = 15000) const {
+  bool WaitForTitle(HWND window, int statusNumber, DWORD timeoutMs = stmtest::kEventLimitMs) const {
     const std::wstring title = TitleOfStatus(statusNumber);
     return WaitFor([&] { return ItemText(window, IDC_STATUS_TITLE) == title; }, timeoutMs);
   }
@@ -119,8 +117,8 @@ TEST_F(DetailWindow, ErrorWhilePrintingSwitchesToThePopupAndTheEndedJobShowsFini
   gui::SaveScreenshot(gui::CaptureWindow(window), L"status-window-live-progress");
 
   scenario.Update(printer.Section(PaperJamReply()));
-  ASSERT_TRUE(WaitFor([&] { return ShownType(window) == 1; })) << "an error while printing: pop-up";
-  EXPECT_EQ(TitleOfStatus(6), ItemText(window, IDC_STATUS_TITLE));
+  ASSERT_TRUE(WaitForTitle(window, 6));
+  EXPECT_EQ(1, ShownType(window)) << "an error while printing: pop-up";
   gui::SaveScreenshot(gui::CaptureWindow(window), L"status-window-live-popup");
 
   scenario.Update(printer.Section(ReadyReply()));
@@ -154,8 +152,8 @@ TEST_F(DetailWindow, CloseButtonWithAJobLeftHidesAndTheSameErrorKeepsItHidden) {
   EXPECT_EQ(4, ShownType(window));
 
   scenario.Update(printer.Section(PaperOutReply()));
-  ASSERT_TRUE(WaitFor([&] { return ShownType(window) == 1; })) << "a new error while queued: pop-up";
-  EXPECT_EQ(TitleOfStatus(5), ItemText(window, IDC_STATUS_TITLE));
+  ASSERT_TRUE(WaitForTitle(window, 5));
+  EXPECT_EQ(1, ShownType(window)) << "a new error while queued: pop-up";
 }
 
 TEST_F(DetailWindow, CopyDataBlocksThatLieChangeNothingAndAJobBlockStartsTheProgress) {
@@ -247,6 +245,26 @@ TEST_F(DetailWindow, SoundsPlayWhilePrintingOncePerStatusAndStopAtTheEnd) {
     run.Close();
   }
   EXPECT_EQ(0, Sounds().back()) << "a sound still playing is stopped";
+}
+
+TEST_F(DetailWindow, StatusChangesLeaveNoGdiObjectsBehind) {
+  CWindowRun run(printer, STM_DLGTYPE_DETAIL);
+  HWND window = run.Window();
+  ASSERT_NE(nullptr, window);
+  // Each change as the status thread makes it: the reply stored, the
+  // result posted. Ready, paper jam and paper out by turns: detail and
+  // pop-up, new texts, pictures and buttons each time.
+  const std::string replies[] = {ReadyReply(), PaperJamReply(), PaperOutReply()};
+  auto change = [&](int i) {
+    printer.StoreReply(replies[i % 3], 2);
+    SendMessageW(window, WM_RESULT_QVSTATUS, 1, 0);
+  };
+  for (int i = 0; i < 30; ++i) change(i);
+  gui::WaitIdle(1000);
+  const int before = gui::GdiObjectCount();
+  for (int i = 0; i < 300; ++i) change(i);
+  gui::WaitIdle(1000);
+  EXPECT_LE(gui::GdiObjectCount(), before + 8) << "300 status changes";
 }
 
 }  // namespace

@@ -52,10 +52,11 @@ std::string InstallLines(const std::string& name, const TrayDriverSetup& setup) 
 }
 
 std::string ModelFile(const TrayDriverSetup& setup) {
-  std::string model = "[Language]\r\nENU=09,01\r\n[ENU]\r\nResDll=" + setup.resDll + "\r\n[" + std::string(kModel) +
-                      "]\r\nPrnDll=monicore.dll\r\nResDll=" + setup.resDll +
-                      "\r\nBmpDll=sxbmp.dll\r\nUTILITY=sxuty\r\nSoundNotifyEnable=1\r\nITEMNUM=0\r\n" + setup.modelLines;
+  std::string model = "[Language]\r\nENU=09,01\r\n[ENU]\r\nResDll=" + setup.resDll + "\r\n" + setup.languageLines +
+                      "\r\n[" + std::string(kModel) + "]\r\nPrnDll=monicore.dll\r\nResDll=" + setup.resDll +
+                      "\r\nBmpDll=sxbmp.dll\r\nUTILITY=sxuty\r\nSoundNotifyEnable=1\r\n" + setup.modelLines;
   if (setup.modelLines.find("TrayIconEnable") == std::string::npos) model += "\r\nTrayIconEnable=1\r\n";
+  if (setup.modelLines.find("ITEMNUM") == std::string::npos) model += "\r\nITEMNUM=0\r\n";
   return model;
 }
 

@@ -27,8 +27,10 @@ inline constexpr char kModel[] = "SX-100";
 
 struct TrayDriverSetup {
   // Lines of the model section besides PrnDll, ResDll, BmpDll and UTILITY;
-  // TrayIconEnable=1 unless given here.
+  // TrayIconEnable=1 and ITEMNUM=0 unless given here.
   std::string modelLines{};
+  // Lines of the language section besides ResDll (WAVRES=..., say).
+  std::string languageLines{};
   std::string resDll = "sxres.dll";
   // Further install script lines (alias MENU for the driver's Menu key).
   std::string installLines{};

@@ -98,16 +98,14 @@ void ScopedEnvFile::Clear() const { WriteAll(m_path, {}); }
 
 ScopedScenario::ScopedScenario(std::string_view ini) : ScopedEnvFile(L"VPRINTER_SCENARIO", L"vps") { Update(ini); }
 
-void ScopedScenario::Update(std::string_view ini) {
+void ScopedEnvFile::Replace(std::string_view text) const {
   FILETIME before{};
   const bool existed = LastWrite(Path(), before);
-  // Written beside and renamed over, so the library never reads half a file.
   const std::wstring next = Path() + L".new";
-  WriteAll(next, ini);
+  WriteAll(next, text);
   FILETIME after{};
   if (existed && LastWrite(next, after) && CompareFileTime(&after, &before) <= 0) {
-    // Same clock tick as the previous text: move the time on by a second so
-    // the change is seen even when the size is the same too.
+    // Same clock tick as the previous text: move the time on by a second.
     ULARGE_INTEGER t{{before.dwLowDateTime, before.dwHighDateTime}};
     t.QuadPart += 10'000'000;
     after = {t.LowPart, t.HighPart};
@@ -120,9 +118,11 @@ void ScopedScenario::Update(std::string_view ini) {
   }
   if (!MoveFileExW(next.c_str(), Path().c_str(), MOVEFILE_REPLACE_EXISTING)) {
     DeleteFileW(next.c_str());
-    throw std::runtime_error("cannot replace the scenario file");
+    throw std::runtime_error("cannot replace the file");
   }
 }
+
+void ScopedScenario::Update(std::string_view ini) { Replace(ini); }
 
 std::string ToAnsi(std::wstring_view text) {
   if (text.empty()) return std::string();

@@ -32,6 +32,10 @@ class ScopedEnvFile {
   bool WaitForLine(const std::function<bool(const std::string&)>& test, DWORD limitMs = 20000) const;
   // Waits until the file holds at least count lines.
   bool WaitForLines(size_t count, DWORD limitMs = 20000) const;
+  // Replaces the text whole for a peer that watches the file: written beside
+  // and renamed over (never half a file), its write time moved on so even a
+  // same-size change within the same second is seen.
+  void Replace(std::string_view text) const;
 
  private:
   std::wstring m_variable;
