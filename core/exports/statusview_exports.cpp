@@ -3,6 +3,7 @@
 // print queue window (PrDisplaySpoolJob).
 #include <string>
 
+#include "core/exports/exportguard.h"
 #include "core/include/monicore.h"
 #include "core/statuswindow/detail.h"
 #include "core/statuswindow/printqueue.h"
@@ -58,50 +59,63 @@ void ReadModelSettings(const wchar_t* modelId, const wchar_t* dataFile) {
   settings.m_dwCommErrDisableTime = GetPrivateProfileIntW(modelId, L"CommErrDisableTime", 0, dataFile);
 }
 
+// The window PrStartView runs, known to the rest of the library while it
+// is open; forgotten however the call ends.
+class CLiveDetail {
+ public:
+  explicit CLiveDetail(CDetail& detail) { SetLiveDetail(&detail); }
+  ~CLiveDetail() { SetLiveDetail(nullptr); }
+  CLiveDetail(const CLiveDetail&) = delete;
+  CLiveDetail& operator=(const CLiveDetail&) = delete;
+};
+
 }  // namespace
 
 int WINAPI PrStartView(int nViewType, LPCWSTR pszPrinterName, LPCWSTR pszDriverName, LPCWSTR pszPortName,
                        LPCWSTR pszModelID, LPCWSTR pszDatFileName, LPCWSTR pszResourceName, const BYTE* pData,
                        DWORD dwDataLength) {
-  CTraceScope trace(L"PrStartView()");
-  trace.Write(L"ViewType : %d, Printer : %ls, Driver : %ls, Port : %ls, Model : %ls, DatFile : %ls, Resource : %ls, "
-              L"Data : %lu\n",
-              nViewType, Text(pszPrinterName), Text(pszDriverName), Text(pszPortName), Text(pszModelID),
-              Text(pszDatFileName), Text(pszResourceName), dwDataLength);
-  const std::wstring printer = Text(pszPrinterName);
-  if (!printer.empty() && IsStatusMonitoringSet(printer.c_str())) {
-    trace.Write(L"func = PrStartView, Stm is Invalid.\n");
-    return 1;
-  }
-  CBaseInfo& info = BaseInfo();
-  if (info.SetPrinterInformation(pszPrinterName, pszDriverName, pszPortName, pszModelID, pszDatFileName,
-                                 pszResourceName, nullptr, nullptr) < 0) {
-    return 1;
-  }
-  CWindowLibraries libraries;
-  if (!libraries.LoadResources(Text(pszResourceName))) return 1;
-  if (info.m_szBitmapDll[0] != L'\0') libraries.LoadBitmaps(info.m_szBitmapDll);
+  return GuardedExport(L"PrStartView()", 1, [&]() -> int {
+    CTraceScope trace(L"PrStartView()");
+    trace.Write(L"ViewType : %d, Printer : %ls, Driver : %ls, Port : %ls, Model : %ls, DatFile : %ls, Resource : %ls, "
+                L"Data : %lu\n",
+                nViewType, Text(pszPrinterName), Text(pszDriverName), Text(pszPortName), Text(pszModelID),
+                Text(pszDatFileName), Text(pszResourceName), dwDataLength);
+    const std::wstring printer = Text(pszPrinterName);
+    if (!printer.empty() && IsStatusMonitoringSet(printer.c_str())) {
+      trace.Write(L"func = PrStartView, Stm is Invalid.\n");
+      return 1;
+    }
+    CBaseInfo& info = BaseInfo();
+    if (info.SetPrinterInformation(pszPrinterName, pszDriverName, pszPortName, pszModelID, pszDatFileName,
+                                   pszResourceName, nullptr, nullptr) < 0) {
+      return 1;
+    }
+    CWindowLibraries libraries;
+    if (!libraries.LoadResources(Text(pszResourceName))) return 1;
+    if (info.m_szBitmapDll[0] != L'\0') libraries.LoadBitmaps(info.m_szBitmapDll);
 
-  KickEntryIconDialog(pszPrinterName, pszDriverName, pszPortName, pszModelID);
-  const std::wstring dataFile = info.m_szModelDataFile;
-  ReadModelSettings(Text(pszModelID), dataFile.c_str());
+    KickEntryIconDialog(pszPrinterName, pszDriverName, pszPortName, pszModelID);
+    const std::wstring dataFile = info.m_szModelDataFile;
+    ReadModelSettings(Text(pszModelID), dataFile.c_str());
 
-  {
-    CDetail detail;
-    SetLiveDetail(&detail);
-    const INT_PTR code = detail.DoModal(pszPrinterName, pszPortName, pszModelID, dataFile.c_str(), nViewType, pData,
-                                        pData != nullptr ? dwDataLength : 0, libraries.Resources());
-    trace.Write(L"DoModal : %d\n", static_cast<int>(code));
-  }
-  SetLiveDetail(nullptr);
-  trace.Write(L"PrStartView() Exit\n");
-  return 0;
+    {
+      CDetail detail;
+      CLiveDetail live(detail);
+      const INT_PTR code = detail.DoModal(pszPrinterName, pszPortName, pszModelID, dataFile.c_str(), nViewType, pData,
+                                          pData != nullptr ? dwDataLength : 0, libraries.Resources());
+      trace.Write(L"DoModal : %d\n", static_cast<int>(code));
+    }
+    trace.Write(L"PrStartView() Exit\n");
+    return 0;
+  });
 }
 
 int WINAPI PrDisplaySpoolJob(LPCWSTR pszPrinterName, HWND hOwner) {
-  CTraceScope trace(L"PrDisplaySpoolJob()");
-  const std::wstring printer = Text(pszPrinterName);
-  CDrvAuxBinding binding(CDrvAuxBinding::kByPrinter, printer);
-  if (printer.empty()) return -1;
-  return OpenPrintQueueWindow(hOwner, printer) ? 0 : -1;
+  return GuardedExport(L"PrDisplaySpoolJob()", -1, [&]() -> int {
+    CTraceScope trace(L"PrDisplaySpoolJob()");
+    const std::wstring printer = Text(pszPrinterName);
+    CDrvAuxBinding binding(CDrvAuxBinding::kByPrinter, printer);
+    if (printer.empty()) return -1;
+    return OpenPrintQueueWindow(hOwner, printer) ? 0 : -1;
+  });
 }
