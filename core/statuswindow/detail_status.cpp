@@ -128,8 +128,8 @@ bool CDetail::SetStatusNumber(int statusNumber) {
     flags = m_pQvStatus->GetSelectedMode();
   }
   const bool network = m_pResetCommandChannel && m_pResetCommandChannel->IsSnmpFramedChannel();
-  std::unique_ptr<CPrinterStatus> status(
-      m_statusInfo.CreateStatusObject(channel, nullptr, 0, statusNumber, flags, network));
+  std::unique_ptr<CPrinterStatus> status =
+      m_statusInfo.CreateStatusObject(channel, nullptr, 0, statusNumber, flags, network);
   if (!status) return false;  // the previous object stays
   m_pPrinterStatus = std::move(status);
   return true;
@@ -156,11 +156,11 @@ int CDetail::GetStatus(int result) {
       m_dwStatusChannel = channel;
       const bool network = m_pResetCommandChannel && m_pResetCommandChannel->IsSnmpFramedChannel();
       const DWORD flags = m_pQvStatus && m_pQvStatus->IsSelected() ? m_pQvStatus->GetSelectedMode() : 0;
-      std::unique_ptr<CPrinterStatus> status(m_statusInfo.CreateStatusObject(
-          channel, reply.data(), static_cast<int>(reply.size()), 0, flags, network));
+      std::unique_ptr<CPrinterStatus> status = m_statusInfo.CreateStatusObject(
+          channel, reply.data(), static_cast<int>(reply.size()), 0, flags, network);
       if (!status) {
         trace.Write(L"Status not decoded (%u bytes)\n", static_cast<unsigned>(reply.size()));
-        status.reset(m_statusInfo.CreateStatusObject(channel, nullptr, 0, 0, flags, network));
+        status = m_statusInfo.CreateStatusObject(channel, nullptr, 0, 0, flags, network);
       }
       if (status) m_pPrinterStatus = std::move(status);
       if (!m_bCommErrEnable) StopCommErrGrace();
