@@ -52,6 +52,14 @@ inline constexpr wchar_t kSAgent4Key[] = L"Software\\VELMO\\QVPrinter4\\SAgent4"
 inline constexpr wchar_t kRequestRouterKey[] = L"Software\\VELMO\\QVPrinter\\QVRequestRouter";
 // The ink order key a driver installation writes: "<driver> IO_URL".
 inline std::wstring InkOrderKeyPath(const std::wstring& driver) { return L"Software\\VELMO\\" + driver + L" IO_URL"; }
+// The support keys a driver installation writes: the problem solver's
+// ("<driver> PSolver") and the support site's ("<driver> TS_URL").
+inline std::wstring ProblemSolverKeyPath(const std::wstring& driver) {
+  return L"software\\VELMO\\" + driver + L" PSolver";
+}
+inline std::wstring SupportUrlKeyPath(const std::wstring& driver) { return L"software\\VELMO\\" + driver + L" TS_URL"; }
+// The installed bidirectional library's version information.
+inline constexpr wchar_t kLibraryInfoKey[] = L"Software\\VELMO\\QVAPIInfo";
 
 inline constexpr REGSAM kRegReadAccess = KEY_READ;
 inline constexpr REGSAM kRegFullAccess = KEY_ALL_ACCESS;

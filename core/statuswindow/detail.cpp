@@ -284,7 +284,7 @@ void CDetail::InitFlags() {
   m_szSupportAddress = support.address;
   m_iSupportSource = static_cast<int>(support.source);
   CMachineKey inkOrder;
-  const bool inkOrderAvailable = inkOrder.Open((L"Software\\VELMO\\" + m_szDriverName + L" IO_URL").c_str());
+  const bool inkOrderAvailable = inkOrder.Open(InkOrderKeyPath(m_szDriverName).c_str());
   m_views.SetFlags(support.source != SupportSource::kNone, m_statusInfo.HasHtmHandler(), inkOrderAvailable);
 }
 

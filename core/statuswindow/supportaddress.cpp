@@ -41,13 +41,12 @@ std::wstring FirstValue(const std::wstring& path, const wchar_t* valueName,
 CSupportAddress FindSupportAddress(const std::wstring& driverName) {
   CSupportAddress found;
   if (driverName.empty()) return found;
-  const std::wstring base = L"software\\VELMO\\" + driverName;
-  found.address = FirstValue(base + L" PSolver", L"KeyFile", [](const std::wstring& v) { return IsExistingFile(v); });
+  found.address = FirstValue(ProblemSolverKeyPath(driverName), L"KeyFile", [](const std::wstring& v) { return IsExistingFile(v); });
   if (!found.address.empty()) {
     found.source = SupportSource::kKeyFile;
     return found;
   }
-  found.address = FirstValue(base + L" TS_URL", L"TSupportURL", [](const std::wstring& v) { return !v.empty(); });
+  found.address = FirstValue(SupportUrlKeyPath(driverName), L"TSupportURL", [](const std::wstring& v) { return !v.empty(); });
   if (!found.address.empty()) found.source = SupportSource::kSupportUrl;
   return found;
 }

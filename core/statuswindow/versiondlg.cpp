@@ -13,10 +13,10 @@
 #include "foundation/machinekey.h"
 #include "foundation/safeload.h"
 #include "foundation/scopedwin.h"
+#include "foundation/settings.h"
 
 namespace {
 
-constexpr wchar_t kLibraryInfoKey[] = L"Software\\VELMO\\QVAPIInfo";
 constexpr wchar_t kVersionPrefix[] = L"Ver. ";
 constexpr wchar_t kNoVersion[] = L"N/A";
 
