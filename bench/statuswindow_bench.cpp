@@ -102,21 +102,33 @@ class CWindowThread {
   std::thread m_thread;
 };
 
-// Times the window's own work: the arrival of the status thread's result,
-// and the end of the title's repaint after it, seen from inside the window
-// procedures (the window thread runs them).
+// Times the window's own work, seen from inside its window procedure (the
+// window thread runs it): the arrival of the status thread's result that
+// changed the status title, and the end of every repaint it caused (the
+// pending paints are done at once instead of when the queue is next empty).
 std::atomic<int64_t> g_arrived{0};
 std::atomic<int64_t> g_painted{0};
+std::atomic<int> g_results{0};
 WNDPROC g_dialogProc = nullptr;
-WNDPROC g_titleProc = nullptr;
+
+std::wstring Title(HWND window) {
+  wchar_t text[128] = {};
+  GetDlgItemTextW(window, IDC_STATUS_TITLE, text, 128);
+  return text;
+}
 
 LRESULT CALLBACK DialogSpy(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_USER + 42) g_arrived = Now().QuadPart;  // WM_RESULT_QVSTATUS
-  return CallWindowProcW(g_dialogProc, hwnd, message, wParam, lParam);
-}
-LRESULT CALLBACK TitleSpy(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  const LRESULT result = CallWindowProcW(g_titleProc, hwnd, message, wParam, lParam);
-  if (message == WM_PAINT && g_arrived.load() != 0 && g_painted.load() == 0) g_painted = Now().QuadPart;
+  if (message != WM_USER + 42) return CallWindowProcW(g_dialogProc, hwnd, message, wParam, lParam);  // WM_RESULT_QVSTATUS
+  const int64_t arrived = Now().QuadPart;
+  const std::wstring before = Title(hwnd);
+  const LRESULT result = CallWindowProcW(g_dialogProc, hwnd, message, wParam, lParam);
+  RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  const int64_t painted = Now().QuadPart;
+  ++g_results;
+  if (Title(hwnd) != before && g_painted.load() == 0) {
+    g_arrived = arrived;
+    g_painted = painted;
+  }
   return result;
 }
 
@@ -131,12 +143,6 @@ double Median(std::vector<double> values) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
-}
-
-std::wstring Title(HWND window) {
-  wchar_t text[128] = {};
-  GetDlgItemTextW(window, IDC_STATUS_TITLE, text, 128);
-  return text;
 }
 
 void MeasureLatency(int changes) {
@@ -157,8 +163,10 @@ void MeasureLatency(int changes) {
   }
   g_dialogProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DialogSpy)));
-  HWND title = GetDlgItem(window, IDC_STATUS_TITLE);
-  g_titleProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(title, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TitleSpy)));
+
+  // The window shows the printer's first status before the changes start.
+  const DWORD settle = GetTickCount();
+  while (g_results.load() < 2 && GetTickCount() - settle < 10000) Sleep(10);
 
   std::vector<double> pollWait, windowWork, total;
   bool inkLow = false;
@@ -166,19 +174,17 @@ void MeasureLatency(int changes) {
     // Let the window settle on the current text first.
     Sleep(300);
     inkLow = !inkLow;
-    const std::wstring before = Title(window);
     g_arrived = 0;
     g_painted = 0;
     const int64_t changed = Now().QuadPart;
     scenario.Update(Section(driver.Printer(), Reply(70, inkLow)));
     const DWORD start = GetTickCount();
-    while ((g_painted.load() == 0 || Title(window) == before) && GetTickCount() - start < 10000) Sleep(1);
-    if (g_painted.load() == 0 || Title(window) == before) continue;
+    while (g_painted.load() == 0 && GetTickCount() - start < 10000) Sleep(1);
+    if (g_painted.load() == 0) continue;
     pollWait.push_back(Ms(changed, g_arrived));
     windowWork.push_back(Ms(g_arrived, g_painted));
     total.push_back(Ms(changed, g_painted));
   }
-  SetWindowLongPtrW(title, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_titleProc));
   SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_dialogProc));
   std::printf("reply change to window showing it (%zu of %d changes, polled every 1 s):\n", total.size(), changes);
   std::printf("  median total             %8.1f ms\n", Median(total));
