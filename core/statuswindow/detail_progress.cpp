@@ -86,6 +86,8 @@ void CDetail::OnProgressIFWait(DWORD jobId) {
   if (jobId == 0 || m_bEnding) return;
   if (m_bSizeMove) {
     // Handled once the user lets go of the window.
+    CTraceScope trace(L"CDetail::OnProgressIFWait");
+    trace.Write(L"Job %lu waits until the window is let go\n", jobId);
     m_dwWaitJobId = jobId;
     if (m_hWaitTimer == 0) m_hWaitTimer = SetTimer(Hwnd(), kWaitTimer, kWaitTimerMs, nullptr);
     return;

@@ -203,6 +203,31 @@ HWND DialogOfThread(DWORD threadId, int childId) {
   return find.found;
 }
 
+HWND MessageBoxOfThread(DWORD threadId) {
+  HWND found = nullptr;
+  EnumThreadWindows(
+      threadId,
+      [](HWND window, LPARAM param) -> BOOL {
+        wchar_t name[16] = {};
+        GetClassNameW(window, name, 16);
+        if (wcscmp(name, L"#32770") != 0 || GetDlgItem(window, IDC_BAND_MARKER_FIRST) != nullptr) return TRUE;
+        *reinterpret_cast<HWND*>(param) = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+std::vector<std::wstring> ChildTexts(HWND window) {
+  std::vector<std::wstring> texts;
+  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t text[512] = {};
+    GetWindowTextW(child, text, 512);
+    texts.push_back(text);
+  }
+  return texts;
+}
+
 CWindowRun::CWindowRun(const CDetailPrinter& printer, int viewType, std::vector<uint8_t> data,
                        std::wstring resources) {
   m_done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -257,6 +282,19 @@ void CWindowRun::Close() {
       },
       30000);
   if (!ended) ADD_FAILURE() << "the status window did not close";
+}
+
+size_t CDetailTest::Checks(const std::string& part) const {
+  return stmtest::CountLines(stmtest::SplitLines(trace.Text()), {part});
+}
+
+bool CDetailTest::WaitForCheck(const std::string& part, size_t count) const {
+  return stmtest::WaitForLineCount([&] { return stmtest::SplitLines(trace.Text()); }, {part}, count) >= count;
+}
+
+bool CDetailTest::WaitForTitle(HWND window, int statusNumber, DWORD timeoutMs) const {
+  const std::wstring title = TitleOfStatus(statusNumber);
+  return WaitFor([&] { return ItemText(window, IDC_STATUS_TITLE) == title; }, timeoutMs);
 }
 
 }  // namespace detailtest

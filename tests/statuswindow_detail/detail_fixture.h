@@ -163,5 +163,24 @@ class CWindowRun {
 // A window of the thread whose class is #32770 and that has a child `id`
 // (0: any dialog); null when none.
 HWND DialogOfThread(DWORD threadId, int childId);
+// A message box of the thread (a dialog that is not the status window);
+// null when none.
+HWND MessageBoxOfThread(DWORD threadId);
+// The texts of a window's children, in order.
+std::vector<std::wstring> ChildTexts(HWND window);
+
+// Tests of a live status window: the test desktop, the trace log of the
+// test, and waits for what the window shows or writes there.
+class CDetailTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { gui::EnterTestDesktop(); }
+
+  // How many lines of the trace log show this text.
+  size_t Checks(const std::string& part) const;
+  bool WaitForCheck(const std::string& part, size_t count = 1) const;
+  bool WaitForTitle(HWND window, int statusNumber, DWORD timeoutMs = stmtest::kEventLimitMs) const;
+
+  stmtest::ScopedTraceLog trace{L"sdw"};
+};
 
 }  // namespace detailtest

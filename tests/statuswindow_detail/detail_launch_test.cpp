@@ -115,16 +115,10 @@ TEST_F(DetailLaunch, AMapFileThatCannotBeMadeShowsString1202) {
   ASSERT_NE(nullptr, squatter);
   CWindowRun run(printer, STM_DLGTYPE_DETAIL);
   HWND box = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (box = DialogOfThread(run.ThreadId(), 0)) != nullptr &&
-                                   GetDlgItem(box, IDC_BAND_MARKER_FIRST) == nullptr; }));
+  ASSERT_TRUE(WaitFor([&] { return (box = MessageBoxOfThread(run.ThreadId())) != nullptr; }));
   wchar_t expected[512] = {};
   LoadStringW(gui::SampleResources(), IDS_MAP_FAILURE, expected, 512);
-  std::vector<std::wstring> texts;
-  for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-    wchar_t text[512] = {};
-    GetWindowTextW(child, text, 512);
-    texts.push_back(text);
-  }
+  const std::vector<std::wstring> texts = ChildTexts(box);
   EXPECT_NE(texts.end(), std::find(texts.begin(), texts.end(), std::wstring(expected))) << "the message box text";
   PostMessageW(box, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(run.Ended());

@@ -39,10 +39,8 @@ std::vector<int> Sounds() {
   return g_sounds;
 }
 
-class DetailWindow : public ::testing::Test {
+class DetailWindow : public CDetailTest {
  protected:
-  static void SetUpTestSuite() { gui::EnterTestDesktop(); }
-
   void SetUp() override {
     ASSERT_TRUE(printer.Ok());
     statussound_testing::SetPlaySound(&RecordSound);
@@ -51,20 +49,7 @@ class DetailWindow : public ::testing::Test {
   }
   void TearDown() override { statussound_testing::SetPlaySound(nullptr); }
 
-  // How many lines of the trace log show this text.
-  size_t Checks(const std::string& part) const {
-    return stmtest::CountLines(stmtest::SplitLines(trace.Text()), {part});
-  }
-  bool WaitForCheck(const std::string& part, size_t count = 1) const {
-    return stmtest::WaitForLineCount([&] { return stmtest::SplitLines(trace.Text()); }, {part}, count) >= count;
-  }
-  bool WaitForTitle(HWND window, int statusNumber, DWORD timeoutMs = stmtest::kEventLimitMs) const {
-    const std::wstring title = TitleOfStatus(statusNumber);
-    return WaitFor([&] { return ItemText(window, IDC_STATUS_TITLE) == title; }, timeoutMs);
-  }
-
   static inline CDetailPrinter printer{"Detail Window Test"};
-  stmtest::ScopedTraceLog trace{L"sdw"};
   stmtest::ScopedScenario scenario{printer.Section(ReadyReply())};
   CJobHost host;
 };
@@ -129,6 +114,41 @@ TEST_F(DetailWindow, ErrorWhilePrintingSwitchesToThePopupAndTheEndedJobShowsFini
   const size_t held = log.find("Job 7 held as finished");
   ASSERT_NE(std::string::npos, held);
   EXPECT_NE(std::string::npos, log.find("CDetail::OnTimer", held)) << "released by the one-second timer";
+}
+
+// The cartridge wait handler: how often it was asked, and its answer.
+std::atomic<int> g_waitCalls{0};
+std::atomic<CartridgeWaitAnswer> g_waitAnswer{CartridgeWaitAnswer::kNone};
+CartridgeWaitAnswer RecordCartridgeWait(HWND, const wchar_t*, const wchar_t*, CProgressMeter&) {
+  ++g_waitCalls;
+  return g_waitAnswer.load();
+}
+
+TEST_F(DetailWindow, ACartridgeWaitIsHandledOnceTheDragEndsAndACancelStopsTheJob) {
+  SetCartridgeWaitHandler(&RecordCartridgeWait);
+  g_waitCalls = 0;
+  g_waitAnswer = CartridgeWaitAnswer::kReset;
+  const std::string job = JobSection(7, printer.Printer(), 2, 6);
+  host.SetJobs(job);
+  CWindowRun run(printer, STM_DLGTYPE_PROGRESS, jobinfo::BuildJobBlock(7, 1));
+  HWND window = run.Window();
+  ASSERT_NE(nullptr, window);
+  ASSERT_TRUE(WaitFor([&] { return ShownType(window) == 3; }));
+
+  SendMessageW(window, WM_ENTERSIZEMOVE, 0, 0);  // the user drags the window
+  host.SetJobs(job + "Wait = 1\r\n");            // the cartridge check
+  ASSERT_TRUE(WaitForCheck("Job 7 waits until the window is let go", 3)) << "asked again every 100 ms";
+  EXPECT_EQ(0, g_waitCalls.load()) << "never during the drag";
+  SendMessageW(window, WM_EXITSIZEMOVE, 0, 0);
+  ASSERT_TRUE(WaitFor([&] { return g_waitCalls.load() == 1; }));
+  EXPECT_TRUE(host.WaitForLog("info=203")) << "answered: the reason is cleared";
+
+  g_waitAnswer = CartridgeWaitAnswer::kCancel;
+  host.SetJobs(job + "Wait = 3\r\n");  // a new wait, the cartridge check with another reason
+  ASSERT_TRUE(WaitFor([&] { return g_waitCalls.load() == 2; }));
+  EXPECT_TRUE(WaitForCheck("CDetail::OnPrnStopBtn")) << "cancel: the stop button's command";
+  SetCartridgeWaitHandler(nullptr);
+  run.Close();
 }
 
 TEST_F(DetailWindow, CloseButtonWithAJobLeftHidesAndTheSameErrorKeepsItHidden) {
