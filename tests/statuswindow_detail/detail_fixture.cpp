@@ -218,6 +218,12 @@ HWND MessageBoxOfThread(DWORD threadId) {
   return found;
 }
 
+void SaveShot(HWND window, const wchar_t* name) {
+  // The window's own thread paints; this waits until it has.
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  gui::SaveScreenshot(gui::CaptureWindow(window), name);
+}
+
 std::vector<std::wstring> ChildTexts(HWND window) {
   std::vector<std::wstring> texts;
   for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {

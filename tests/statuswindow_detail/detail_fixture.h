@@ -163,6 +163,10 @@ class CWindowRun {
 // A window of the thread whose class is #32770 and that has a child `id`
 // (0: any dialog); null when none.
 HWND DialogOfThread(DWORD threadId, int childId);
+// Saves a review screenshot of a window of any thread or process once every
+// part of it has been painted afresh.
+void SaveShot(HWND window, const wchar_t* name);
+
 // A message box of the thread (a dialog that is not the status window);
 // null when none.
 HWND MessageBoxOfThread(DWORD threadId);

@@ -195,7 +195,7 @@ TEST_F(DetailLaunch, StmctlViewShowsTheVersionDialogAndAnswersWhenTheWindowClose
   EXPECT_EQ(0, IsWindowVisible(GetDlgItem(dialog, IDC_VER_RECEIVER))) << "not the third generation";
   EXPECT_EQ(0, IsWindowVisible(GetDlgItem(dialog, IDC_VER_NOTE1))) << "QVAPI.DLL";
   EXPECT_FALSE(IsWindowEnabled(window)) << "the status window waits for its version dialog";
-  gui::SaveScreenshot(gui::CaptureWindow(dialog), L"status-window-version");
+  SaveShot(dialog, L"status-window-version");
   PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }));
 

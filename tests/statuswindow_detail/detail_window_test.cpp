@@ -69,7 +69,7 @@ TEST_F(DetailWindow, DetailStartShowsTheStatusAndStaysWhenTheJobIsDone) {
   EXPECT_GT(GetMenuStringW(menu, IDM_VERSION, item, 128, MF_BYCOMMAND), 0) << "version entry from string 1131";
   EXPECT_EQ(static_cast<UINT>(-1), GetMenuState(menu, SC_MAXIMIZE, MF_BYCOMMAND)) << "no Maximize";
   EXPECT_NE(nullptr, reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_SMALL, 0))) << "icon 621";
-  gui::SaveScreenshot(gui::CaptureWindow(window), L"status-window-live-detail");
+  SaveShot(window, L"status-window-live-detail");
 
   // A ready printer leaves a detail start open, poll after poll.
   ASSERT_TRUE(WaitForCheck("Type 2, condition 0x101, status 1 -> 2", 2));
@@ -99,12 +99,12 @@ TEST_F(DetailWindow, ErrorWhilePrintingSwitchesToThePopupAndTheEndedJobShowsFini
   ASSERT_NE(nullptr, window);
   ASSERT_TRUE(WaitFor([&] { return ShownType(window) == 3; })) << "the job prints: progress meter";
   EXPECT_EQ(L"Garden plan.pdf", ItemText(window, IDC_PRN_DOCUMENT));
-  gui::SaveScreenshot(gui::CaptureWindow(window), L"status-window-live-progress");
+  SaveShot(window, L"status-window-live-progress");
 
   scenario.Update(printer.Section(PaperJamReply()));
   ASSERT_TRUE(WaitForTitle(window, 6));
   EXPECT_EQ(1, ShownType(window)) << "an error while printing: pop-up";
-  gui::SaveScreenshot(gui::CaptureWindow(window), L"status-window-live-popup");
+  SaveShot(window, L"status-window-live-popup");
 
   scenario.Update(printer.Section(ReadyReply()));
   ASSERT_TRUE(WaitFor([&] { return ShownType(window) == 3; }));
