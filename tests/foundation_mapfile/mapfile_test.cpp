@@ -13,6 +13,7 @@
 
 #include "foundation/mapfile.h"
 #include "foundation/scopedwin.h"
+#include "tests/support/map_table.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/test_driver.h"
 #include "tests/support/test_paths.h"
@@ -28,35 +29,7 @@ std::wstring UniqueMapName(const wchar_t* what) {
 using stmtest::ProgramFolder;
 
 // A read-only look at the table through a handle of our own.
-class CTableView {
- public:
-  explicit CTableView(const std::wstring& mapName)
-      : m_section(OpenFileMappingW(FILE_MAP_READ, FALSE, mapName.c_str())),
-        m_view(m_section ? MapViewOfFile(m_section.Get(), FILE_MAP_READ, 0, 0, kMapFileSize) : nullptr) {}
-  bool Ok() const { return m_view.IsValid(); }
-  const BYTE* Record(DWORD i) const { return static_cast<const BYTE*>(m_view.Get()) + i * kMapRecordSize; }
-  std::wstring Name(DWORD i) const {
-    const wchar_t* name = reinterpret_cast<const wchar_t*>(Record(i));
-    return std::wstring(name, wcsnlen(name, kMapNameChars));
-  }
-  wchar_t First(DWORD i) const { return reinterpret_cast<const wchar_t*>(Record(i))[0]; }
-  HWND Slot(DWORD i, DWORD offset) const {
-    int64_t value = 0;
-    std::memcpy(&value, Record(i) + offset, sizeof value);
-    return mapfile::WindowFromStored(value);
-  }
-  // Indexes of used records of that name (exact case).
-  std::vector<DWORD> Find(const std::wstring& name) const {
-    std::vector<DWORD> found;
-    for (DWORD i = 0; i < kMapRecordCount && First(i) != kMapEndMarker; ++i)
-      if (First(i) != 0 && Name(i) == name) found.push_back(i);
-    return found;
-  }
-
- private:
-  CScopedHandle m_section;
-  CScopedView m_view;
-};
+using CTableView = stmtest::CMapTableView;
 
 class MapFileTest : public ::testing::Test {
  protected:

@@ -1,6 +1,7 @@
 #include "tray_agent.h"
 
 #include "foundation/mapfile.h"
+#include "map_table.h"
 #include "test_paths.h"
 
 namespace stmtest {
@@ -44,16 +45,10 @@ HWND TrayAgentWindowOf(DWORD pid) {
 }
 
 HWND RunningTrayAgent(const std::wstring& printer, const std::wstring& port) {
-  // A check with a window of our own: a live agent is handed back without
-  // any change; otherwise our window took the free slot and gives it back.
-  HWND probe = CreateWindowExW(0, L"STATIC", L"agent probe", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-  HWND other = nullptr;
-  HANDLE map = nullptr;
-  const int result = MultiExecuteCheck(printer.c_str(), port.c_str(), kMapTrayAgent, probe, &other, &map);
-  if (result == 0) ReleaseMapPrinter(map, printer.c_str(), port.c_str(), kMapTrayAgent);
-  if (map != nullptr) CloseHandle(map);
-  DestroyWindow(probe);
-  return result == 1 ? other : nullptr;
+  // Read only: a probe window registered for a moment, as the check once
+  // was, made an agent starting at that moment give up.
+  const CMapTableView table(GetMapFileName(printer.c_str()));
+  return table.LiveWindow(printer.empty() ? port : printer, kMapSlotTray);
 }
 
 CTrayAgentProcess::~CTrayAgentProcess() {

@@ -17,9 +17,7 @@
 namespace stmtest {
 
 // Polls done() every 10 ms until it holds or limitMs passed; returns done().
-// The limit only ends a wait for something that does not come: a loaded
-// machine may take its time to start a program.
-bool WaitUntil(const std::function<bool()>& done, DWORD limitMs = 60000);
+bool WaitUntil(const std::function<bool()>& done, DWORD limitMs = 20000);
 
 // The window of the printer's running agent, as the map file of the
 // printer's driver records it; null when no live agent is registered.
