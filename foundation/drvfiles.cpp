@@ -14,19 +14,6 @@ std::wstring DirectoryOf(const std::wstring& path) {
   return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
 
-// Size-then-fill for the spooler's Get/Enum calls.
-template <class Call>
-bool FillBuffer(std::vector<BYTE>& buffer, Call call) {
-  DWORD needed = 0;
-  if (call(nullptr, 0, &needed)) {
-    buffer.clear();
-    return true;
-  }
-  if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed == 0) return false;
-  buffer.assign(needed, 0);
-  return call(buffer.data(), needed, &needed) != FALSE;
-}
-
 bool OpenForUse(const std::wstring& printerName, CScopedPrinter& printer) {
   if (printerName.empty() || !FitsFixedText(printerName)) return false;
   PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ACCESS_USE};
@@ -44,7 +31,7 @@ bool QueryPrinter(const std::wstring& printerName, const wchar_t* callName, CTra
     trace.Write(L"Error : OpenPrinter %ls\n", printerName.c_str());
     return false;
   }
-  const bool ok = FillBuffer(buffer, [&](BYTE* data, DWORD size, DWORD* needed) {
+  const bool ok = FillSpoolerBuffer(buffer, [&](BYTE* data, DWORD size, DWORD* needed) {
     return query(printer.Get(), data, size, needed);
   });
   if (!ok || buffer.empty()) {
@@ -159,7 +146,7 @@ bool GetDriverFilesByDriver(const std::wstring& driverName, CDriverFiles& files)
   if (driverName.empty() || !FitsFixedText(driverName)) return false;
   std::vector<BYTE> buffer;
   DWORD count = 0;
-  bool ok = FillBuffer(buffer, [&](BYTE* data, DWORD size, DWORD* needed) {
+  bool ok = FillSpoolerBuffer(buffer, [&](BYTE* data, DWORD size, DWORD* needed) {
     return EnumPrinterDriversW(nullptr, nullptr, 3, data, size, needed, &count);
   });
   if (!ok || buffer.empty()) {

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "installscript.h"
 
@@ -20,6 +21,27 @@ inline bool FitsFixedText(const std::wstring& text) { return text.size() < kMaxT
 // Copies the text with its zero into out[capacity]; false (and out empty,
 // when it has room for that) when it does not fit.
 bool CopyToFixedText(const std::wstring& text, wchar_t* out, size_t capacity);
+
+// Size-then-fill for the spooler's Get and Enum calls: call(data, size,
+// needed) is asked for the size, then to fill. When the answer grew in
+// between (another program added a printer or a driver), it is asked again,
+// a few times. False when the call fails; true with an empty buffer when
+// there is nothing to answer.
+template <class Call>
+bool FillSpoolerBuffer(std::vector<BYTE>& buffer, Call call) {
+  constexpr int kAttempts = 4;
+  DWORD needed = 0;
+  if (call(nullptr, 0, &needed)) {
+    buffer.clear();
+    return true;
+  }
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed == 0) return false;
+    buffer.assign(needed, 0);
+    if (call(buffer.data(), static_cast<DWORD>(buffer.size()), &needed)) return true;
+  }
+  return false;
+}
 
 // Family, version and build of the running system; no driver directory.
 // The one place the system's version is asked for (the module's entry point

@@ -19,14 +19,14 @@ std::wstring OrEmpty(const wchar_t* text) { return text != nullptr ? std::wstrin
 std::vector<BYTE> EnumeratePrinters(DWORD* count) {
   *count = 0;
   const DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
-  DWORD needed = 0;
-  EnumPrintersW(flags, nullptr, 2, nullptr, 0, &needed, count);
-  if (needed == 0) return {};
-  std::vector<BYTE> buffer(needed);
-  if (!EnumPrintersW(flags, nullptr, 2, buffer.data(), needed, &needed, count)) {
+  std::vector<BYTE> buffer;
+  if (!FillSpoolerBuffer(buffer, [&](BYTE* data, DWORD size, DWORD* needed) {
+        return EnumPrintersW(flags, nullptr, 2, data, size, needed, count);
+      })) {
     *count = 0;
     return {};
   }
+  if (buffer.empty()) *count = 0;
   return buffer;
 }
 

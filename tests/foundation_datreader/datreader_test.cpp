@@ -117,6 +117,48 @@ class DriverFixture : public ::testing::Test {
   static inline std::wstring s_dir;  // the spooler's folder of installed driver files
 };
 
+// A spooler answer that grows between the size query and the fill, as when
+// another program adds a driver at that moment: asked again, up to four fills.
+TEST(SpoolerBuffer, AnAnswerThatGrewMeanwhileIsAskedForAgain) {
+  const struct {
+    int growths;
+    bool ok;
+  } cases[] = {{0, true}, {1, true}, {3, true}, {4, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.growths << " growths");
+    DWORD size = 100;
+    int growths = c.growths;
+    std::vector<BYTE> buffer;
+    const bool ok = FillSpoolerBuffer(buffer, [&](BYTE* data, DWORD given, DWORD* needed) -> BOOL {
+      if (data != nullptr && given >= size && growths == 0) {
+        data[size - 1] = 0x5A;
+        return TRUE;
+      }
+      if (data != nullptr) {
+        --growths;
+        size += 40;
+      }
+      *needed = size;
+      SetLastError(ERROR_INSUFFICIENT_BUFFER);
+      return FALSE;
+    });
+    EXPECT_EQ(c.ok, ok);
+    if (c.ok) {
+      ASSERT_EQ(size, buffer.size());
+      EXPECT_EQ(0x5A, buffer.back()) << "filled by the last call";
+    }
+  }
+  // Nothing to answer, and a failure that is not about the size.
+  std::vector<BYTE> buffer(3);
+  EXPECT_TRUE(FillSpoolerBuffer(buffer, [](BYTE*, DWORD, DWORD*) -> BOOL { return TRUE; }));
+  EXPECT_TRUE(buffer.empty());
+  EXPECT_FALSE(FillSpoolerBuffer(buffer, [](BYTE*, DWORD, DWORD* needed) -> BOOL {
+    *needed = 10;
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }));
+}
+
 TEST_F(DriverFixture, FilesAreFoundByPrinterAndByDriver) {
   CDriverFiles byPrinter;
   CDriverFiles byDriver;
