@@ -3,6 +3,8 @@
 #include <string>
 
 // UTF-16 name as the library takes it: ANSI code page, zero-filled buffer of
-// twice the name's length plus one bytes. False (with the system error in
-// the log) when the name is empty or does not convert.
+// twice the name's length plus one bytes (three times with a UTF-8 code
+// page). False (with the system error in the log) when the name is empty or
+// does not convert exactly: a character the code page lacks would turn the
+// name into another printer's.
 bool QvNameToAnsi(const wchar_t* name, std::string& ansi);

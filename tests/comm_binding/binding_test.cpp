@@ -129,6 +129,26 @@ TEST_F(Binding, AFailedReleaseStillUnloadsAndTheNextUserStartsAfresh) {
   EXPECT_EQ(2, CountLines(calls.Lines(), {"QvInitialize"}));
 }
 
+// The library takes names in the ANSI code page. A character the code page
+// lacks would be sent as '?' or as a look-alike ("Printer \u0100" as
+// "Printer A"), and the library would answer for another printer.
+TEST_F(Binding, NameOutsideTheCodePageReachesNoOtherPrinter) {
+  if (GetACP() == CP_UTF8) GTEST_SKIP() << "a UTF-8 code page holds every name";
+  stmtest::ScopedScenario scenario(std::string(kTwoPrinters) + "[Printer ?]\nChannels = 0x10000005:0x0004\n");
+  stmtest::ScopedCallLog calls;
+  CQvApiChannel a(qvapi::kNamePrinter, L"Printer A");
+  ASSERT_TRUE(a.IsEnabled());
+  for (const wchar_t* name : {L"Printer \u0100", L"Printer \u03A9", L"Printer \u4E00"}) {
+    EXPECT_EQ(-1, Base().QvOpenChannel(qvapi::kNamePrinter, name, 0x10000005)) << static_cast<int>(name[8]);
+    EXPECT_EQ(L"", a.QvGetDeviceID(qvapi::kNamePrinter, name)) << static_cast<int>(name[8]);
+  }
+  EXPECT_EQ(0, CountLines(calls.Lines(), {"QvOpenChannel"})) << "nothing was asked under another name";
+  // A name the code page holds is sent as it stands.
+  const int handle = Base().QvOpenChannel(qvapi::kNamePrinter, L"Printer A", 0x10000005);
+  EXPECT_GT(handle, 0);
+  if (handle > 0) a.QvCloseChannel(handle);
+}
+
 TEST_F(Binding, ChannelListAndDeviceIdAreFetchedOncePerBinding) {
   stmtest::ScopedScenario scenario(kTwoPrinters);
   stmtest::ScopedCallLog calls;
