@@ -191,7 +191,7 @@ TEST_F(DetailWindow, CopyDataBlocksThatLieChangeNothingAndAJobBlockStartsTheProg
   std::vector<uint8_t> shortBlock = jobinfo::BuildJobBlock(7, 1);
   data = COPYDATASTRUCT{0, 12, shortBlock.data()};
   SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
-  EXPECT_EQ(2u, Checks("block refused"));
+  EXPECT_TRUE(WaitForCheck("block refused", 2)) << "both lying blocks are refused";
   EXPECT_EQ(2, ShownType(window));
 
   const std::vector<uint8_t> job = jobinfo::BuildJobBlock(7, 1);
