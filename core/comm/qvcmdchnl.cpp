@@ -27,7 +27,7 @@ std::wstring CQvCmdChnl::QvChannelDeviceId() { return QvGetDeviceID(m_nNameKind,
 
 // ---- thread control --------------------------------------------------------------
 
-int CQvCmdChnl::StartBlockingThread(HWND notifyWindow, const DWORD* candidates, int bytes) {
+int CQvCmdChnl::StartBlockingThread(HWND notifyWindow, const DWORD* candidates, int bytes, DWORD idleMs) {
   CTraceScope trace(L"CQvCmdChnl::StartBlockingThread");
   if (m_worker.IsActive()) return 1;
   // An earlier thread that was ended without waiting: joined, and what was
@@ -40,7 +40,7 @@ int CQvCmdChnl::StartBlockingThread(HWND notifyWindow, const DWORD* candidates, 
   trace.Write(L"Candidates : %u, window %p\n", static_cast<unsigned>(m_candidates.size()), notifyWindow);
   CNotifyTarget target;
   target.window = notifyWindow;
-  target.idleMs = kWindowIdleMs;
+  target.idleMs = idleMs;
   return Start(target);
 }
 

@@ -82,7 +82,8 @@ class CQvCmdChnl : public CQvApiChannel, public CQvApiEx2 {
   // Starts the sender thread for a window. The candidates (channel numbers,
   // `bytes` long, the first 0 ends them) are appended to the channel's list.
   // 1 started, 0 not; while a thread runs, the call only answers 1.
-  int StartBlockingThread(HWND notifyWindow, const DWORD* candidates, int bytes);
+  // idleMs: the pause between two passes of the thread.
+  int StartBlockingThread(HWND notifyWindow, const DWORD* candidates, int bytes, DWORD idleMs = kWindowIdleMs);
   // Starts the sender thread for a user without a window; no candidates.
   int StartBlockingThread(QvSendCallback callback, void* userData);
   // Stops the thread: with wait = 1 returns once it has ended (at most one

@@ -27,6 +27,7 @@
 
 #include "core/comm/detailqvstatus.h"
 #include "core/comm/qvcmdchnl.h"
+#include "core/consumables/inkinfodlg.h"
 #include "core/progress/progressmeter.h"
 #include "core/status/printerstatus.h"
 #include "core/statuswindow/conditiontable.h"
@@ -210,6 +211,7 @@ class CDetail : public CDialogBase {
   std::unique_ptr<CQvCmdChnl> m_pCommandChannel;
   std::unique_ptr<CQvCmdChnl> m_pCsicRemainChannel;
   std::unique_ptr<CQvCmdChnl> m_pResetCommandChannel;
+  std::unique_ptr<CInkInfoDlg> m_pInkInfoDlg;  // while the cartridge information dialog runs
   CProgressMeter m_progressMeter;
   CProgressInfo m_progressInfo;
   CWatchDog m_watchDog;

@@ -5,9 +5,6 @@
 //     handlers (OnMainButtonCommand for the job and printer buttons,
 //     OnSubButton, OnPrn*Btn, OnTroubleShootBtn, OnTipBtn, OnHelpBtn,
 //     OnSupportBtn, OnFrontEndBtn, OnServiceCall) and OnQvSendRev.
-//   Ink information: PopupInkMonitor, the cartridge information dialog
-//     (OnCsicInfoBtn, IsCartridgeDialogOpen, SetCartridgeDialogInk,
-//     CloseCartridgeDialog).
 //   Ink ordering: PrepareInkOrder, ClearInkOrderDisable, PopupInkOrder,
 //     OnBuyInk.
 #include "core/statuswindow/detail.h"
@@ -42,12 +39,6 @@ void CDetail::OnQvSendRev(WPARAM handle, LPARAM) {
     }
   }
 }
-
-void CDetail::PopupInkMonitor() {}
-void CDetail::OnCsicInfoBtn() { Hook(L"CDetail::OnCsicInfoBtn"); }
-bool CDetail::IsCartridgeDialogOpen() const { return false; }
-void CDetail::SetCartridgeDialogInk(const CPrinterStatus*) {}
-void CDetail::CloseCartridgeDialog() {}
 
 void CDetail::PrepareInkOrder() { Hook(L"CDetail::PrepareInkOrder"); }
 void CDetail::ClearInkOrderDisable() {}

@@ -60,6 +60,7 @@ const PackageFile kPackage[] = {
     {L"statrun.exe", false},
     {L"sxinkord.exe", false},
     {L"sxupdate.exe", false},
+    {L"sxinkmon.exe", false},
 };
 
 // Virtual printer: into the system directory and the driver's InstallPath.

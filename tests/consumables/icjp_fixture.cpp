@@ -10,7 +10,7 @@ constexpr wchar_t kTestBranch[] = L"Software\\VELMO\\TeskTest";
 
 void IcJpFixture::SetUp() {
   const std::wstring id = std::to_wstring(GetCurrentProcessId());
-  m_driver = L"IcJp Test Driver " + id;
+  if (m_driver.empty()) m_driver = L"IcJp Test Driver " + id;
   m_monitorKey = std::wstring(kTestBranch) + L"\\IcJp" + id;
   RegDeleteTreeW(HKEY_CURRENT_USER, m_monitorKey.c_str());
   RegDeleteTreeW(HKEY_LOCAL_MACHINE, IcJpTemplateKey(Driver()).c_str());

@@ -1,17 +1,21 @@
-// A driver name with its ink monitor template below HKEY_LOCAL_MACHINE and a
-// monitoring key below HKEY_CURRENT_USER, both unique to the test process
-// and removed after each test.
+// A driver's ink monitor template below HKEY_LOCAL_MACHINE and a monitoring
+// key below HKEY_CURRENT_USER unique to the test process, both removed
+// after each test.
 #pragma once
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace icjptest {
 
 class IcJpFixture : public ::testing::Test {
  protected:
+  // driver: the driver whose template the tests write; a name unique to
+  // the process when empty.
+  explicit IcJpFixture(std::wstring driver = std::wstring()) : m_driver(std::move(driver)) {}
   void SetUp() override;
   void TearDown() override;
 

@@ -139,3 +139,27 @@ TEST(StmctlSend, FailuresExitNonZeroWithAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+// The cartridge information commands add the decoded chip: the default
+// scenario's sample chips, and a reply that does not decode.
+TEST(StmctlSend, CartridgeInformationAddsTheDecodedChip) {
+  stmtest::StmctlRun run = RunSend(L"\"Sample Inkjet Local\" ii1");
+  EXPECT_EQ(0u, run.exitCode);
+  json out = json::parse(run.out, nullptr, false);
+  ASSERT_TRUE(out.is_object()) << run.out;
+  const json expected = json::parse(R"({"decoded":true,"version":1,"production_year":17,"production_month":11,
+    "ic1":7,"ic2":8,"ik1":2,"ik2":0,"maker_text":"REFILL CO","genuine":false})");
+  EXPECT_EQ(expected, out["chip"]);
+
+  stmtest::ScopedScenario scenario(kLocalScenario);
+  run = RunSend(L"\"Sample Inkjet Local\" ii0");
+  out = json::parse(run.out, nullptr, false);
+  ASSERT_TRUE(out.is_object()) << run.out;
+  EXPECT_EQ(false, out["chip"]["decoded"]);
+  EXPECT_TRUE(out["chip"]["version"].is_null());
+  EXPECT_EQ(false, out["chip"]["genuine"]);
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 // window) that the printer offers with the command mode bits. On channel 4 the
 // print server check follows, so the command is built in the form that
 // printer takes: framed inside an SNMP GetRequest when it is SNMP-framed.
+// The cartridge information commands (ii0, ii1) add the decoded "chip".
 #include <windows.h>
 
 #include <cerrno>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "core/comm/qvcmdchnl.h"
+#include "core/consumables/chipreply.h"
 #include "foundation/baseinfo.h"
 #include "foundation/drvfiles.h"
 #include "foundation/scopedwin.h"
@@ -127,6 +129,26 @@ std::string ReplyText(const std::vector<BYTE>& reply) {
 
 void OnSent(void* userData, UINT, WPARAM, LPARAM) { SetEvent(static_cast<HANDLE>(userData)); }
 
+// The cartridge information answer decoded; null for a field not reported.
+nlohmann::ordered_json ChipJson(const std::vector<BYTE>& reply, int index) {
+  CartridgeChipRecord records[kChipCartridgeCount];
+  nlohmann::ordered_json chip;
+  chip["decoded"] = AnalyzeInfomationData(reply.data(), static_cast<int>(reply.size()), records, index) == 1;
+  const CartridgeChipRecord& r = records[index];
+  auto byte = [](uint8_t v) { return v == kChipByteNotReported ? nlohmann::ordered_json() : nlohmann::ordered_json(v); };
+  auto word = [](uint16_t v) { return v == kChipWordNotReported ? nlohmann::ordered_json() : nlohmann::ordered_json(v); };
+  chip["version"] = byte(r.version);
+  chip["production_year"] = byte(r.productionYear);
+  chip["production_month"] = byte(r.productionMonth);
+  chip["ic1"] = word(r.ic1);
+  chip["ic2"] = word(r.ic2);
+  chip["ik1"] = byte(r.ik1);
+  chip["ik2"] = byte(r.ik2);
+  chip["maker_text"] = ReplyText(std::vector<BYTE>(r.makerText.begin(), r.makerText.end()));
+  chip["genuine"] = IsGenuineMakerText(r.makerText);
+  return chip;
+}
+
 }  // namespace
 
 int CmdSend(int argc, wchar_t** argv) {
@@ -175,6 +197,7 @@ int CmdSend(int argc, wchar_t** argv) {
   out["reply_text"] = ReplyText(record.reply);
   if (opened == qvcmd::kNetworkChannel) out["snmp_error_status"] = channel.LastSnmpErrorStatus();
   if (record.result < 0) return fail("the send or receive failed");
+  if (args.command == L"ii0" || args.command == L"ii1") out["chip"] = ChipJson(record.reply, args.command == L"ii1");
   PrintJson(out.dump());
   return 0;
 }
