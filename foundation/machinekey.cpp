@@ -32,6 +32,18 @@ bool CMachineKey::Open(const wchar_t* subKey) {
   return true;
 }
 
+bool CMachineKey::OpenDirectFirst(const wchar_t* subKey) {
+  Close();
+  if (subKey == nullptr) return false;
+  HKEY hKey = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, subKey, 0, KEY_READ, &hKey) == ERROR_SUCCESS) {
+    m_hKey = hKey;
+    m_viaModule = false;
+    return true;
+  }
+  return Open(subKey);
+}
+
 void CMachineKey::Close() {
   if (m_hKey == nullptr) return;
   if (m_viaModule) {

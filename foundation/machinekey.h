@@ -20,6 +20,10 @@ class CMachineKey {
   // Opens the key for reading (KEY_READ). A key opened through the module
   // keeps the module bound until it is closed.
   bool Open(const wchar_t* subKey);
+  // Opens the key through the system registry first; when that fails, a
+  // second time as Open does (through the module when one is bound). A
+  // driver's installer may have written a key only its module can reach.
+  bool OpenDirectFirst(const wchar_t* subKey);
   void Close();
   bool IsOpen() const { return m_hKey != nullptr; }
 

@@ -30,6 +30,9 @@ class CGetPrinterStatus {
                 kOsNt351 = 4, kOsNt40 = 5, kOsWin2000 = 6 };
 
   LONG ProcMain(const wchar_t* printerName, HGLOBAL* phStatus);
+  // The status channel the last ProcMain read from, and its mode.
+  DWORD Channel() const { return m_dwChannel; }
+  WORD ChannelMode() const { return m_wChannelMode; }
 
   static int CheckOSVersion();
   // Reads one driver setting of the printer's driver; 1, or -52 without a driver name.

@@ -70,3 +70,37 @@ MONICORE_API int WINAPI PrStartView(int nViewType, LPCWSTR pszPrinterName, LPCWS
 // Opens the Windows print queue window of the printer: 0 when it was asked
 // to open, -1 for an empty printer name (or when the system cannot open it).
 MONICORE_API int WINAPI PrDisplaySpoolJob(LPCWSTR pszPrinterName, HWND hOwner);
+// Ink ordering.
+//
+// What the ink ordering program passes on from its parameters: the order
+// mode ("MENU", "AUTO20", "AUTO10", "AUTO05", "AUTO00"), the cartridges'
+// levels (/L: two hexadecimal digits each, "NA", "RE", "WE", "CI"), their
+// notify codes (/N) and ink codes (/IC), two decimal digits each.
+struct InkOrderParams {
+  LPCWSTR pszOrderMode;
+  LPCWSTR pszInkLeft;
+  LPCWSTR pszNotifyCode;
+  LPCWSTR pszInkCode;
+};
+
+// Shows the ink order dialog for the printer when the calling program is the
+// driver's ink ordering program, the mode is one of the five and the driver
+// is set up for ink ordering; returns once the dialog is closed, or at once
+// while this program already shows one for the printer. Always 1.
+MONICORE_API LONG WINAPI PrPurvexPopUp(LPCWSTR pszPrinterName, LPCWSTR pszDriverName, LPCWSTR pszPortName,
+                                       LPCWSTR pszModelID, const InkOrderParams* pParams);
+// With mode "MENU": starts the calling program once for every printer of the
+// driver (/A, or /ASMRT when the driver's smart ordering library exists, with
+// /T, /P, /O, /D and /M). Any other mode does nothing. Always 1.
+MONICORE_API LONG WINAPI PrPurvexSameDrvs(LPCWSTR pszDriverName, LPCWSTR pszModelID, LPCWSTR pszMode);
+
+// A link of a category for the printer (2 shop, 6 support, 7 smart
+// ordering, 11 introduction, others from the driver's URL library; the low
+// byte of dwCategory decides). pszAdditional (may be empty) goes to the URL
+// library. *pdwSize is the buffer's size in bytes; it is set to the bytes
+// the link needs with its terminating zero. 0 link written; 2 buffer too
+// small or null; 1 no link (or no size variable); -1 the printer cannot be
+// served.
+MONICORE_API LONG WINAPI PrGetGoVelmoUrl(LPCWSTR pszPrinterName, LPCWSTR pszDriverName, LPCWSTR pszPortName,
+                                         LPCWSTR pszModelID, DWORD dwCategory, LPCWSTR pszAdditional,
+                                         DWORD* pdwSize, LPWSTR pszUrl);

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/status/resourcepattern.h"
 #include "core/status/statusinfo.h"
 
 // What the status window offers as trouble-shooting help.
@@ -107,13 +108,7 @@ class CPrinterStatus {
 constexpr UINT kIdsInkStatusUrl = 31086;
 constexpr UINT kIdsInkStatusUrlHeader = 31087;
 
-// Fills a pattern that comes from a driver's resource library. Each printf
-// conversion (%d, %s, %ls, %u, ... with any flags and width) takes the next
-// argument as text, "%%" gives "%", and a conversion with no argument left
-// gives nothing: the driver's text decides where values go, never how many
-// are read. At most maxChars characters come out.
-std::wstring FillResourcePattern(const std::wstring& pattern, const std::wstring* args, size_t argCount,
-                                 size_t maxChars = 4096);
+
 
 // The user's nation number: HKCU "Software\Velmo\Tesk\Debug" value
 // "Debug_Nation" read as a decimal number whenever it is present and not

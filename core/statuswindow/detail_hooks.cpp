@@ -5,8 +5,6 @@
 //     handlers (OnMainButtonCommand for the job and printer buttons,
 //     OnSubButton, OnPrn*Btn, OnTroubleShootBtn, OnTipBtn, OnHelpBtn,
 //     OnSupportBtn, OnFrontEndBtn, OnServiceCall) and OnQvSendRev.
-//   Ink ordering: PrepareInkOrder, ClearInkOrderDisable, PopupInkOrder,
-//     OnBuyInk.
 #include "core/statuswindow/detail.h"
 #include "foundation/diaglog.h"
 
@@ -40,7 +38,3 @@ void CDetail::OnQvSendRev(WPARAM handle, LPARAM) {
   }
 }
 
-void CDetail::PrepareInkOrder() { Hook(L"CDetail::PrepareInkOrder"); }
-void CDetail::ClearInkOrderDisable() {}
-void CDetail::PopupInkOrder() {}
-void CDetail::OnBuyInk() { Hook(L"CDetail::OnBuyInk"); }

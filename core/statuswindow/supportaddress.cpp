@@ -46,7 +46,12 @@ CSupportAddress FindSupportAddress(const std::wstring& driverName) {
     found.source = SupportSource::kKeyFile;
     return found;
   }
-  found.address = FirstValue(SupportUrlKeyPath(driverName), L"TSupportURL", [](const std::wstring& v) { return !v.empty(); });
+  found.address = FindSupportUrl(driverName);
   if (!found.address.empty()) found.source = SupportSource::kSupportUrl;
   return found;
+}
+
+std::wstring FindSupportUrl(const std::wstring& driverName) {
+  if (driverName.empty()) return std::wstring();
+  return FirstValue(SupportUrlKeyPath(driverName), L"TSupportURL", [](const std::wstring& v) { return !v.empty(); });
 }

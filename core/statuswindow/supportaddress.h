@@ -16,3 +16,6 @@ struct CSupportAddress {
 };
 
 CSupportAddress FindSupportAddress(const std::wstring& driverName);
+// The support URL alone ("TSupportURL" of the driver's TS_URL key, as
+// above); empty when none.
+std::wstring FindSupportUrl(const std::wstring& driverName);

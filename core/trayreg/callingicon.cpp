@@ -9,26 +9,12 @@
 #include "foundation/datreader.h"
 #include "foundation/diaglog.h"
 #include "foundation/drvfiles.h"
+#include "foundation/printerlist.h"
 #include "foundation/scopedwin.h"
 
 namespace {
 
 std::wstring OrEmpty(const wchar_t* text) { return text != nullptr ? std::wstring(text) : std::wstring(); }
-
-// The local and connected printers, level 2; empty when the spooler fails.
-std::vector<BYTE> EnumeratePrinters(DWORD* count) {
-  *count = 0;
-  const DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
-  std::vector<BYTE> buffer;
-  if (!FillSpoolerBuffer(buffer, [&](BYTE* data, DWORD size, DWORD* needed) {
-        return EnumPrintersW(flags, nullptr, 2, data, size, needed, count);
-      })) {
-    *count = 0;
-    return {};
-  }
-  if (buffer.empty()) *count = 0;
-  return buffer;
-}
 
 }  // namespace
 
@@ -87,7 +73,7 @@ int StartCallingIcon(const wchar_t* printerOption, const wchar_t* driver, const 
   }
 
   DWORD count = 0;
-  const std::vector<BYTE> printers = EnumeratePrinters(&count);
+  const std::vector<BYTE> printers = EnumerateLocalPrinters(&count);
   const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(printers.data());
   for (DWORD i = 0; i < count; ++i) {
     const std::wstring name = OrEmpty(info[i].pPrinterName);

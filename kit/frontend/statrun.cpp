@@ -12,71 +12,11 @@
 // calling PrPackagePopUp of the monicore.dll beside it with the file's values.
 #include <windows.h>
 
-#include <cstdio>
-#include <cwchar>
 #include <string>
-#include <vector>
 
-#include "../common/kitjournal.h"
+#include "startjournal.h"
 
 namespace {
-
-// A JSON string: quotes, backslashes and control characters escaped.
-std::string Json(const std::wstring& text) {
-  std::string out = "\"";
-  for (unsigned char c : kitjournal::Utf8(text)) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char hex[8];
-          std::snprintf(hex, sizeof hex, "\\u%04x", c);
-          out += hex;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
-
-// The text between the double quotes that follow an option (case-blind).
-std::wstring QuotedAfter(const std::wstring& line, const wchar_t* option) {
-  std::wstring upper = line;
-  for (wchar_t& c : upper) c = towupper(c);
-  const size_t at = upper.find(option);
-  if (at == std::wstring::npos) return std::wstring();
-  const size_t open = line.find(L'"', at);
-  const size_t close = open == std::wstring::npos ? open : line.find(L'"', open + 1);
-  return close == std::wstring::npos ? std::wstring() : line.substr(open + 1, close - open - 1);
-}
-
-bool IsCmdFileName(const std::wstring& path) {
-  const size_t slash = path.find_last_of(L"\\/");
-  std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
-  for (wchar_t& c : name) c = towupper(c);
-  return name.size() > 7 && name.compare(0, 3, L"V_S") == 0 && name.compare(name.size() - 4, 4, L".TMP") == 0;
-}
-
-// The file's UTF-16 text (the writer's form: no byte-order mark, no terminator).
-bool ReadText(const std::wstring& path, std::wstring& text) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD size = GetFileSize(file, nullptr);
-  bool ok = size != INVALID_FILE_SIZE && size <= 1024 * 1024;
-  std::vector<wchar_t> buffer(ok ? size / 2 + 1 : 0, L'\0');
-  DWORD read = 0;
-  ok = ok && (size == 0 || ReadFile(file, buffer.data(), size, &read, nullptr));
-  CloseHandle(file);
-  // Up to a terminating zero, when the writer added one.
-  if (ok) text.assign(buffer.data(), wcsnlen(buffer.data(), read / 2));
-  return ok;
-}
 
 // The value of one line of an ink pop-up's parameter file: the line starts
 // (after blanks) with the option, then an optional blank, then "VALUE".
@@ -115,35 +55,11 @@ int ShowPackagePopUp(const std::wstring& selfPath, const std::wstring& text) {
   return result;
 }
 
-std::wstring FullPath(const std::wstring& path) {
-  wchar_t full[MAX_PATH * 2];
-  DWORD n = GetFullPathNameW(path.c_str(), MAX_PATH * 2, full, nullptr);
-  return n > 0 && n < MAX_PATH * 2 ? std::wstring(full, n) : path;
-}
-
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  const std::wstring commandLine = GetCommandLineW();
-  wchar_t self[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  const std::wstring selfPath = self;
-  const std::wstring program = selfPath.substr(selfPath.find_last_of(L'\\') + 1);
-
-  // The command file named by /FU: as given, then in the temporary folder.
-  const std::wstring given = QuotedAfter(commandLine, L"/FU");
-  std::wstring path, text;
-  if (!given.empty()) {
-    if (ReadText(given, text)) {
-      path = FullPath(given);
-    } else {
-      wchar_t temp[MAX_PATH + 1] = {};
-      GetTempPathW(MAX_PATH + 1, temp);
-      const std::wstring inTemp = std::wstring(temp) + given;
-      if (ReadText(inTemp, text)) path = inTemp;
-    }
-  }
-  const bool keep = !QuotedAfter(commandLine, L"/EF").empty() || !QuotedAfter(text, L"/EF").empty();
+  const startjournal::StartInfo start = startjournal::ReadStart();
+  const std::wstring& text = start.commandFileText;
 
   // An ink pop-up kept on screen by the test holds its instance mutex from
   // before the start is recorded.
@@ -158,16 +74,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     shown = CreateMutexW(nullptr, FALSE, instance.c_str());
   }
 
-  {
-    const std::string line = "{\"program\":" + Json(program) + ",\"pid\":" + std::to_string(GetCurrentProcessId()) +
-                       ",\"command_line\":" + Json(commandLine) + ",\"command_file\":" + Json(given) +
-                       ",\"command_file_path\":" + Json(path) + ",\"command_file_read\":" +
-                       (path.empty() ? "false" : "true") + ",\"command_file_text\":" + Json(text) + "}\n";
-    kitjournal::AppendLine(L"STATRUN_JOURNAL", L"Local\\SampleInkjetProgramJournal", line);
-  }
-  if (!path.empty() && !keep && IsCmdFileName(path)) DeleteFileW(path.c_str());
+  startjournal::RecordStart(start);
 
-  if (inkPopUp && kitjournal::EnvText(L"SXINKMON_PACKAGE") == L"1") ShowPackagePopUp(selfPath, text);
+  if (inkPopUp && kitjournal::EnvText(L"SXINKMON_PACKAGE") == L"1") ShowPackagePopUp(start.selfPath, text);
 
   // A test may keep the program running until it sets the event.
   if (!hold.empty()) {

@@ -56,6 +56,9 @@ const PackageFile kPackage[] = {
     {L"sxsound.dll", false},
     {L"sxbmp.dll", false},
     {kUtility, false},
+    // URL library (GoVelmoModuleI), and its variant without GV_freeW for tests.
+    {L"sxurl.dll", false},
+    {L"sxurl_nofree.dll", false},
     // Recording stand-ins of the front-end and the driver's programs.
     {L"statrun.exe", false},
     {L"sxinkord.exe", false},

@@ -142,7 +142,7 @@ TEST_F(InkStatusUrl, FromTheStatusObject) {
 
 TEST_F(StatusObjectTest, InkStatusUrlNeedsThePattern) {
   const StatusBuff record = Levels({20, 30});
-  SetResources(L"sxres.dll");  // no ink status strings
+  SetResources(L"sxbmp.dll");  // a library without the ink status strings
   EXPECT_EQ(L"", CPrinterStatus::GetInkStatusURL(&record, true));
   SetResources(L"");
   EXPECT_EQ(L"", CPrinterStatus::GetInkStatusURL(&record, false));

@@ -37,7 +37,9 @@ std::string InstallLines(const std::string& name, const TrayDriverSetup& setup) 
       "REGENTER=DRV,V_SRUN," + (setup.frontEnd.empty() ? "\"" + bin + "statrun.exe\"" : setup.frontEnd) + "\r\n"
       "REGENTER=DRV,DepExe,\"" + (setup.companion.empty() ? bin + "sxinkord.exe" : Narrow(setup.companion)) + "\"\r\n"
       "REGENTER=DRV,DriverUpdateName,\"" + bin + "sxupdate.exe\"\r\n"
-      "REGENTER=DRV,SMRT_PURVEX,\"" + bin + "sxshoprec.dll\"\r\n";
+      "REGENTER=DRV,SMRT_PURVEX,\"" +
+      (setup.shopLibrary.empty() ? bin + "sxshoprec.dll" : setup.shopLibrary == "-" ? bin + "sxnoshop.dll" : setup.shopLibrary) +
+      "\"\r\n";
   lines += setup.noModelFile ? "REGENTER=DRV,Profile,DRIVERDIR + \"\\" + Stem(name) + "_none.ini\"\r\n"
                              : "REGENTER=DRV,Profile,DRIVERDIR + \"\\" + Stem(name) + "_models.ini\"\r\n";
   if (setup.sampleMenu) {
@@ -67,7 +69,7 @@ std::wstring BuildFile(const wchar_t* name) { return ProgramFolder() + name; }
 CTrayDriver::CTrayDriver(const std::string& name, const TrayDriverSetup& setup)
     : m_agent(setup.agentProgram.empty() ? BuildFile(L"traylet.exe") : setup.agentProgram) {
   m_driver = std::make_unique<ScopedTestDriver>(
-      name, InstallLines(name, setup), L"LPT1:", "VEAUDF0164=drvaux.dll\r\n",
+      name, InstallLines(name, setup), L"LPT1:", "VEAUDF0164=drvaux.dll\r\n" + setup.dataLines,
       std::vector<std::pair<std::string, std::string>>{{Stem(name) + "_models.ini", ModelFile(setup)}});
 }
 

@@ -47,6 +47,12 @@ struct TrayDriverSetup {
   // The driver's companion program (DepExe); this build's sxinkord.exe by
   // default.
   std::wstring companion{};
+  // The smart ordering library (SMRT_PURVEX); this build's sxshoprec.dll by
+  // default, a file that does not exist when "-".
+  std::string shopLibrary{};
+  // Further lines of the driver data file after its "User Mode Printer
+  // Driver Information" lines (further sections too).
+  std::string dataLines{};
 };
 
 // A driver of its own and a printer of the same name on port LPT1:.

@@ -34,17 +34,30 @@ bool LastWrite(const std::wstring& path, FILETIME& time) {
   return true;
 }
 
+// The variable's value, when it is set.
+bool EnvValue(const wchar_t* variable, std::wstring& value) {
+  DWORD n = GetEnvironmentVariableW(variable, nullptr, 0);
+  if (n == 0) return false;
+  value.resize(n);
+  n = GetEnvironmentVariableW(variable, value.data(), n);
+  value.resize(n);
+  return true;
+}
+
 }  // namespace
+
+ScopedEnvVar::ScopedEnvVar(const wchar_t* variable, const wchar_t* value) : m_variable(variable) {
+  m_hadPrevious = EnvValue(variable, m_previous);
+  SetEnvironmentVariableW(variable, value);
+}
+
+ScopedEnvVar::~ScopedEnvVar() {
+  SetEnvironmentVariableW(m_variable.c_str(), m_hadPrevious ? m_previous.c_str() : nullptr);
+}
 
 ScopedEnvFile::ScopedEnvFile(const wchar_t* variable, const wchar_t* prefix)
     : m_variable(variable), m_path(TempFile(prefix)) {
-  DWORD n = GetEnvironmentVariableW(variable, nullptr, 0);
-  if (n > 0) {
-    m_previous.resize(n);
-    n = GetEnvironmentVariableW(variable, m_previous.data(), n);
-    m_previous.resize(n);
-    m_hadPrevious = true;
-  }
+  m_hadPrevious = EnvValue(variable, m_previous);
   SetEnvironmentVariableW(variable, m_path.c_str());
 }
 

@@ -44,6 +44,22 @@ class ScopedEnvFile {
   bool m_hadPrevious = false;
 };
 
+// An environment variable set to a value for the lifetime of the object
+// (child processes started meanwhile inherit it); the previous value is
+// restored on destruction.
+class ScopedEnvVar {
+ public:
+  ScopedEnvVar(const wchar_t* variable, const wchar_t* value);
+  ~ScopedEnvVar();
+  ScopedEnvVar(const ScopedEnvVar&) = delete;
+  ScopedEnvVar& operator=(const ScopedEnvVar&) = delete;
+
+ private:
+  std::wstring m_variable;
+  std::wstring m_previous;
+  bool m_hadPrevious = false;
+};
+
 // VPRINTER_SCENARIO -> a temporary file holding the given INI text (bytes
 // in the ANSI code page, as the library compares names).
 class ScopedScenario : public ScopedEnvFile {

@@ -54,6 +54,9 @@ class AgentWatch : public ::testing::Test {
     if (!StartAgent(agent, driver.CommandFile())) return nullptr;
     return WaitReady(agent);
   }
+
+  // The ink ordering program the menu starts only records its start here.
+  stmtest::ScopedEnvVar m_inkOrderRecordOnly{L"SXINKORD_RECORD_ONLY", L"1"};
 };
 
 // A deleted printer loses its logon entry, the entry's command file and its

@@ -12,6 +12,7 @@ int CmdLog(int argc, wchar_t** argv);
 int CmdTray(int argc, wchar_t** argv);
 int CmdView(int argc, wchar_t** argv);
 int CmdSpoolJob(int argc, wchar_t** argv);
+int CmdUrl(int argc, wchar_t** argv);
 
 int Usage();
 int Fail(const std::wstring& message);

@@ -26,7 +26,9 @@ int Usage() {
       "  tray PRINTER on|off  the tray icon switched on or off: logon entry and tray agent\n"
       "  view PRINTER [--type 1|2|3|4] [--job ID [--option N]]  the status window (PrStartView) until it\n"
       "                    closes; with --job, type 3 follows that print job\n"
-      "  spooljob PRINTER  the printer's print queue window (PrDisplaySpoolJob)\n",
+      "  spooljob PRINTER  the printer's print queue window (PrDisplaySpoolJob)\n"
+      "  url PRINTER --category N [--extra TEXT] [--size BYTES]\n"
+      "                    a shop or support link of the printer (PrGetGoVelmoUrl): result, size, url\n",
       stderr);
   return 2;
 }
@@ -62,5 +64,6 @@ int wmain(int argc, wchar_t** argv) {
   if (wcscmp(command, L"tray") == 0) return CmdTray(argc - 2, argv + 2);
   if (wcscmp(command, L"view") == 0) return CmdView(argc - 2, argv + 2);
   if (wcscmp(command, L"spooljob") == 0) return CmdSpoolJob(argc - 2, argv + 2);
+  if (wcscmp(command, L"url") == 0) return CmdUrl(argc - 2, argv + 2);
   return Usage();
 }

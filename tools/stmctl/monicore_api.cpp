@@ -23,6 +23,7 @@ CMonicoreApi::CMonicoreApi() {
   bind(PrMonitoringEnd, "PrMonitoringEnd");
   bind(PrStartView, "PrStartView");
   bind(PrDisplaySpoolJob, "PrDisplaySpoolJob");
+  bind(PrGetGoVelmoUrl, "PrGetGoVelmoUrl");
 }
 
 CMonicoreApi::~CMonicoreApi() = default;

@@ -20,6 +20,7 @@ class CMonicoreApi {
   using PrMonitoringEndFn = LONG(WINAPI*)();
   using PrStartViewFn = int(WINAPI*)(int, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, const BYTE*, DWORD);
   using PrDisplaySpoolJobFn = int(WINAPI*)(LPCWSTR, HWND);
+  using PrGetGoVelmoUrlFn = LONG(WINAPI*)(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, DWORD, LPCWSTR, DWORD*, LPWSTR);
 
   CMonicoreApi();
   ~CMonicoreApi();
@@ -40,6 +41,7 @@ class CMonicoreApi {
   PrMonitoringEndFn PrMonitoringEnd = nullptr;
   PrStartViewFn PrStartView = nullptr;
   PrDisplaySpoolJobFn PrDisplaySpoolJob = nullptr;
+  PrGetGoVelmoUrlFn PrGetGoVelmoUrl = nullptr;
 
  private:
   CScopedModule m_module;
