@@ -1,13 +1,11 @@
-// The value of one hexadecimal digit of a text from outside (a reply, a
-// setting, a command line). Platform-neutral.
-//
-//   const int high = HexDigitValue(text[0]);   // -1: not a hex digit
+// The value of one hexadecimal digit (0-9, a-f, A-F), for the parsers of
+// texts that carry numbers; -1 for any other character. Platform-neutral.
 #pragma once
 
-template <class Ch>
-constexpr int HexDigitValue(Ch c) {
-  if (c >= Ch('0') && c <= Ch('9')) return static_cast<int>(c - Ch('0'));
-  if (c >= Ch('a') && c <= Ch('f')) return static_cast<int>(c - Ch('a')) + 10;
-  if (c >= Ch('A') && c <= Ch('F')) return static_cast<int>(c - Ch('A')) + 10;
+template <class Char>
+constexpr int HexDigitValue(Char c) {
+  if (c >= Char('0') && c <= Char('9')) return static_cast<int>(c - Char('0'));
+  if (c >= Char('a') && c <= Char('f')) return static_cast<int>(c - Char('a')) + 10;
+  if (c >= Char('A') && c <= Char('F')) return static_cast<int>(c - Char('A')) + 10;
   return -1;
 }

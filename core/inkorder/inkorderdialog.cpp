@@ -19,8 +19,8 @@ namespace {
 constexpr COLORREF kBuyNowColour = RGB(255, 204, 0);
 constexpr COLORREF kTitleColour = RGB(255, 0, 0);
 constexpr COLORREF kBarColour = RGB(0, 255, 0);
-constexpr int kLowLevel = 20;
-constexpr int kLevelAbsent = 0xFC;  // a cartridge the dialog has no level of: "NA" in the shop link  // the per-cartridge meters' own low mark, not a border line
+constexpr int kLowLevel = 20;  // the per-cartridge meters' own low mark, not a border line
+constexpr int kLevelAbsent = 0xFC;  // a cartridge the dialog has no level of: "NA" in the shop link
 constexpr int32_t kNoClickCommand = -1;
 constexpr int kPictureWidth = 120;
 constexpr int kPictureHeight = 42;

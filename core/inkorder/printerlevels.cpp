@@ -4,28 +4,17 @@
 #include <memory>
 #include <vector>
 
-#include "core/comm/devicemodel.h"
+#include "core/comm/checkmodelid.h"
 #include "core/comm/qvapichannel.h"
 #include "core/comm/statusread.h"
 #include "core/status/printerstatus.h"
 #include "core/status/statusinfo.h"
 #include "foundation/diaglog.h"
 
-bool CheckModelID(const std::wstring& printer, const std::wstring& model) {
-  CTraceScope trace(L"CInkOrderDialog::CheckModelID");
-  CQvApi api;
-  if (!api.IsEnabled() || printer.empty() || model.empty()) return false;
-  const std::wstring& deviceId = api.QvGetDeviceID(qvapi::kNamePrinter, printer.c_str());
-  const std::optional<std::wstring_view> found = ModelFromDeviceID(deviceId);
-  const bool same = found && *found == model;
-  trace.Write(L"Model : %ls, device : %ls : %d\n", model.c_str(), deviceId.c_str(), same ? 1 : 0);
-  return same;
-}
-
 std::optional<StatusBuff> ReadInkOrderStatus(const std::wstring& printer, const std::wstring& model,
                                              const std::wstring& modelDataFile) {
   CTraceScope trace(L"ReadInkOrderStatus");
-  if (!CheckModelID(printer, model)) return std::nullopt;
+  if (printer.empty() || model.empty() || CheckModelID(printer, model) != 1) return std::nullopt;
   CQvApiChannel channel(qvapi::kNamePrinter, printer.c_str());
   if (channel.QvGetAvailableChannel() <= 0) return std::nullopt;
   qvapi::ChannelEntry entry{};

@@ -19,9 +19,6 @@
 std::optional<StatusBuff> ReadInkOrderStatus(const std::wstring& printer, const std::wstring& model,
                                              const std::wstring& modelDataFile);
 
-// Whether the printer's device ID names the model (the library must be usable).
-bool CheckModelID(const std::wstring& printer, const std::wstring& model);
-
 // The decoded record of a status reply read on `channel` (its mode as the
 // library lists it); nothing when it does not decode or has no record.
 std::optional<StatusBuff> StatusRecordOfReply(DWORD channel, WORD mode, const BYTE* reply, int length,
