@@ -150,24 +150,21 @@ int CInkOrderInfo::GetMainMessage(HMODULE resources, const std::array<bool, kOrd
   CTraceScope trace(L"CInkOrderInfo::GetMainMessage");
   message.clear();
   const int32_t type = m_request.orderType;
-  if (type < static_cast<int32_t>(InkOrderType::kMenu) || type > static_cast<int32_t>(InkOrderType::kAuto00) ||
-      (m_shutOffMode != 0 && m_shutOffMode != 1))
-    return 0;
-
-  const int border = CurrentBorderLine();
-  std::wstring list = L"\r\n";
-  for (size_t i = 0; i < kOrderCartridges && i < m_levels.count && i < m_cartridgeCount; ++i) {
-    const int level = m_levels.value[i];
-    if (level >= border && level != 0) continue;
-    list += m_cartridges[i].name;
-    if (showTypes[i] && !m_cartridges[i].types.empty()) list += L" " + m_cartridges[i].types;
-    list += L"\r\n";
-  }
+  std::vector<MessageCartridge> cartridges;
+  for (size_t i = 0; i < kOrderCartridges && i < m_levels.count && i < m_cartridgeCount; ++i)
+    cartridges.push_back({m_cartridges[i].name, m_cartridges[i].types, m_levels.value[i], showTypes[i]});
+  MainMessageTexts texts;
+  texts.list = MainMessageCartridgeList(cartridges, CurrentBorderLine());
 
   const std::wstring layoutText = LoadResourceString(resources, IDS_IO_LAYOUT);
   const int layout = layoutText.empty() ? 0 : _wtoi(layoutText.c_str());
-  if (layout != 1 && layout != 3) {
-    trace.Write(L"layout %d : no message\n", layout);
+  texts.buyNow = m_custom.buyNow.empty() ? LoadResourceString(resources, IDS_IO_BUYNOW_NAME) : m_custom.buyNow;
+  texts.remind =
+      m_custom.remindLater.empty() ? LoadResourceString(resources, IDS_IO_REMIND_NAME) : m_custom.remindLater;
+  texts.printer = m_request.printerName;
+  const std::optional<std::vector<std::wstring>> args = MainMessageArguments(type, m_shutOffMode, layout, texts);
+  if (!args) {
+    trace.Write(L"layout %d, mode %d : no message\n", layout, m_shutOffMode);
     return 0;
   }
 
@@ -175,30 +172,6 @@ int CInkOrderInfo::GetMainMessage(HMODULE resources, const std::array<bool, kOrd
   std::wstring pattern = m_custom.messages[slot];
   if (pattern.empty())
     pattern = LoadResourceString(resources, (m_shutOffMode == 1 ? IDS_IO_MESSAGE_SHUTOFF : IDS_IO_MESSAGE) + slot);
-  const std::wstring buyNow = m_custom.buyNow.empty() ? LoadResourceString(resources, IDS_IO_BUYNOW_NAME) : m_custom.buyNow;
-  const std::wstring remind =
-      m_custom.remindLater.empty() ? LoadResourceString(resources, IDS_IO_REMIND_NAME) : m_custom.remindLater;
-  const std::wstring& printer = m_request.printerName;
-
-  const bool shutOff = m_shutOffMode == 1;
-  using Args = std::vector<std::wstring>;
-  Args args;
-  switch (static_cast<InkOrderType>(type)) {
-    case InkOrderType::kMenu:
-      if (shutOff) args = Args{buyNow, list};
-      else args = layout == 1 ? Args{buyNow, printer} : Args{buyNow};
-      break;
-    case InkOrderType::kAuto20:
-    case InkOrderType::kAuto10:
-    case InkOrderType::kAuto05:
-      if (shutOff) args = layout == 1 ? Args{buyNow, list, remind} : Args{list, buyNow, remind};
-      else args = layout == 1 ? Args{list, buyNow, printer, remind} : Args{list, buyNow, remind};
-      break;
-    case InkOrderType::kAuto00:
-      if (shutOff) args = layout == 1 ? Args{buyNow, list} : Args{list, buyNow};
-      else args = layout == 1 ? Args{list, buyNow, printer} : Args{list, buyNow};
-      break;
-  }
-  message = FillResourcePattern(pattern, args.data(), args.size());
+  message = FillResourcePattern(pattern, args->data(), args->size());
   return message.empty() ? 0 : 1;
 }

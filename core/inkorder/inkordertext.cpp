@@ -120,3 +120,40 @@ std::wstring OrderCodesParam(const uint16_t* inkCodes, size_t count) {
     text += Printed(L"%02u", inkCodes[i]);
   return text;
 }
+
+std::wstring MainMessageCartridgeList(const std::vector<MessageCartridge>& cartridges, int borderLine) {
+  std::wstring list = L"\r\n";
+  for (size_t i = 0; i < cartridges.size() && i < kOrderCartridges; ++i) {
+    const MessageCartridge& cartridge = cartridges[i];
+    if (cartridge.level >= borderLine && cartridge.level != 0) continue;
+    list += cartridge.name;
+    if (cartridge.showTypes && !cartridge.types.empty()) list += L" " + cartridge.types;
+    list += L"\r\n";
+  }
+  return list;
+}
+
+std::optional<std::vector<std::wstring>> MainMessageArguments(int32_t orderType, int shutOffMode, int layout,
+                                                              const MainMessageTexts& texts) {
+  if ((layout != 1 && layout != 3) || (shutOffMode != 0 && shutOffMode != 1)) return std::nullopt;
+  const bool first = layout == 1;
+  const std::wstring& b1 = texts.buyNow;
+  const std::wstring& n = texts.list;
+  const std::wstring& p = texts.printer;
+  const std::wstring& b2 = texts.remind;
+  using Args = std::vector<std::wstring>;
+  switch (orderType) {
+    case static_cast<int32_t>(InkOrderType::kMenu):
+      if (shutOffMode == 1) return Args{b1, n};
+      return first ? Args{b1, p} : Args{b1};
+    case static_cast<int32_t>(InkOrderType::kAuto20):
+    case static_cast<int32_t>(InkOrderType::kAuto10):
+    case static_cast<int32_t>(InkOrderType::kAuto05):
+      if (shutOffMode == 1) return first ? Args{b1, n, b2} : Args{n, b1, b2};
+      return first ? Args{n, b1, p, b2} : Args{n, b1, b2};
+    case static_cast<int32_t>(InkOrderType::kAuto00):
+      if (shutOffMode == 1) return first ? Args{b1, n} : Args{n, b1};
+      return first ? Args{n, b1, p} : Args{n, b1};
+  }
+  return std::nullopt;
+}

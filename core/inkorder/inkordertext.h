@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Order types: the /T text of the ink ordering program and its number in the
 // dialog.
@@ -85,3 +86,29 @@ bool IsBlackGroupNotifyCode(int code);
 std::wstring OrderLevelsParam(const uint8_t* levels, size_t count);
 std::wstring OrderNumbersParam(const uint16_t* inkCodes, size_t count);
 std::wstring OrderCodesParam(const uint16_t* inkCodes, size_t count);
+
+// The main message of the ink order dialog, apart from where its texts come
+// from. The cartridge list starts with "\r\n" and holds, one per line, each
+// cartridge whose level lies below the order type's border line or is 0: its
+// name, then " " and its type codes when `showTypes` says so and it has some.
+struct MessageCartridge {
+  std::wstring name;
+  std::wstring types;
+  int level = 0;
+  bool showTypes = false;
+};
+std::wstring MainMessageCartridgeList(const std::vector<MessageCartridge>& cartridges, int borderLine);
+
+// The arguments of the main message's template, in order, for an order type,
+// the shut-off mode (0 or 1) and the layout of the resource library (1 or 3):
+// the buy-now text, the cartridge list, the printer name and the remind text
+// as the table of each combination takes them. Nothing for any other order
+// type, mode or layout: the dialog then shows no message.
+struct MainMessageTexts {
+  std::wstring buyNow;
+  std::wstring list;
+  std::wstring printer;
+  std::wstring remind;
+};
+std::optional<std::vector<std::wstring>> MainMessageArguments(int32_t orderType, int shutOffMode, int layout,
+                                                              const MainMessageTexts& texts);

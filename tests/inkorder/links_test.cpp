@@ -174,7 +174,9 @@ TEST_F(InkOrderLinks, UrlLibraryAnswers) {
     m_library.ClearCalls();
     const Answer a = Ask(3);
     EXPECT_EQ(c.result, a.result) << c.switches;
-    if (c.result == 0) EXPECT_EQ(link, a.url) << c.switches;
+    if (c.result == 0) {
+      EXPECT_EQ(link, a.url) << c.switches;
+    }
     const auto calls = m_library.Calls();
     const bool handedText = std::string(c.switches).find("NullText") == std::string::npos;
     EXPECT_EQ(handedText ? 2u : 1u, calls.size()) << "each text is freed: " << c.switches;

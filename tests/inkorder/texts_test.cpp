@@ -2,6 +2,8 @@
 // ordering program's lists) and the pop-up decision, without a printer.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/inkorder/inkorderinfo.h"
@@ -54,8 +56,12 @@ TEST(InkOrderTexts, InkLeftTextGivesAtMostTwoLevels) {
   for (const auto& c : cases) {
     const CartridgeValues v = ParseInkRemainText(c.text);
     EXPECT_EQ(c.count, v.count) << c.text;
-    if (v.count > 0) EXPECT_EQ(c.first, v.value[0]) << c.text;
-    if (v.count > 1) EXPECT_EQ(c.second, v.value[1]) << c.text;
+    if (v.count > 0) {
+      EXPECT_EQ(c.first, v.value[0]) << c.text;
+    }
+    if (v.count > 1) {
+      EXPECT_EQ(c.second, v.value[1]) << c.text;
+    }
   }
 }
 
@@ -71,8 +77,12 @@ TEST(InkOrderTexts, CodeListsAreTwoDigitPairs) {
   for (const auto& c : cases) {
     const CartridgeValues v = ParseTwoDigitCodes(c.text);
     EXPECT_EQ(c.count, v.count) << c.text;
-    if (v.count > 0) EXPECT_EQ(c.first, v.value[0]) << c.text;
-    if (v.count > 1) EXPECT_EQ(c.second, v.value[1]) << c.text;
+    if (v.count > 0) {
+      EXPECT_EQ(c.first, v.value[0]) << c.text;
+    }
+    if (v.count > 1) {
+      EXPECT_EQ(c.second, v.value[1]) << c.text;
+    }
   }
 }
 
@@ -106,6 +116,46 @@ TEST(InkOrderTexts, ButtonsByOrderType) {
     EXPECT_EQ(c.remind, b.remindLater) << c.type;
     EXPECT_EQ(c.cancel, b.cancel) << c.type;
   }
+}
+
+// The main message's arguments for every order type, shut-off mode and
+// layout of the resource library; anything else gives no message.
+TEST(InkOrderTexts, MainMessageArgumentsByTypeModeAndLayout) {
+  using Args = std::vector<std::wstring>;
+  const MainMessageTexts texts = {L"B1", L"N", L"P", L"B2"};
+  const struct {
+    int32_t type;
+    int mode;
+    int layout;
+    std::optional<Args> args;
+  } cases[] = {
+      {3, 1, 1, Args{L"B1", L"N"}},          {3, 1, 3, Args{L"B1", L"N"}},
+      {3, 0, 1, Args{L"B1", L"P"}},          {3, 0, 3, Args{L"B1"}},
+      {4, 1, 1, Args{L"B1", L"N", L"B2"}},   {5, 1, 3, Args{L"N", L"B1", L"B2"}},
+      {6, 0, 1, Args{L"N", L"B1", L"P", L"B2"}}, {4, 0, 3, Args{L"N", L"B1", L"B2"}},
+      {7, 1, 1, Args{L"B1", L"N"}},          {7, 1, 3, Args{L"N", L"B1"}},
+      {7, 0, 1, Args{L"N", L"B1", L"P"}},    {7, 0, 3, Args{L"N", L"B1"}},
+      {4, 0, 2, std::nullopt},               {4, 0, 0, std::nullopt},
+      {3, 2, 1, std::nullopt},               {2, 0, 1, std::nullopt},
+      {8, 1, 3, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.args, MainMessageArguments(c.type, c.mode, c.layout, texts))
+        << "type " << c.type << ", mode " << c.mode << ", layout " << c.layout;
+  }
+}
+
+// The cartridges the main message lists: below the order type's border line,
+// or empty; type codes only where the dialog shows them.
+TEST(InkOrderTexts, MainMessageListsTheCartridgesBelowTheBorderLine) {
+  const std::vector<MessageCartridge> cartridges = {{L"Black", L"BK-1/BK-2", 9, true},
+                                                    {L"Color", L"CL-1", 12, false}};
+  EXPECT_EQ(L"\r\nBlack BK-1/BK-2\r\n", MainMessageCartridgeList(cartridges, 10)) << "order type 5";
+  EXPECT_EQ(L"\r\nBlack BK-1/BK-2\r\nColor\r\n", MainMessageCartridgeList(cartridges, 20));
+  EXPECT_EQ(L"\r\n", MainMessageCartridgeList(cartridges, 5));
+  EXPECT_EQ(L"\r\nColor\r\n", MainMessageCartridgeList({{L"Black", L"", 255, true}, {L"Color", L"", 0, true}}, 0))
+      << "an empty cartridge is listed at the fourth line; not available is not";
+  EXPECT_EQ(L"\r\nBlack\r\n", MainMessageCartridgeList({{L"Black", L"", 40, true}}, 100)) << "the menu's line";
 }
 
 // One status update's decision: levels of the cartridges, the stored last
@@ -146,9 +196,13 @@ TEST(InkOrderDecision, Table) {
     in.due = c.due;
     const InkOrderOutcome out = DecideInkOrder(in);
     EXPECT_EQ(c.popup, out.popup) << c.what;
-    if (c.popup) EXPECT_EQ(c.level, out.level) << c.what;
+    if (c.popup) {
+      EXPECT_EQ(c.level, out.level) << c.what;
+    }
     EXPECT_EQ(c.resetDue, out.resetDue) << c.what;
-    if (c.resetDue) EXPECT_EQ(c.newDue, out.newDue) << c.what;
+    if (c.resetDue) {
+      EXPECT_EQ(c.newDue, out.newDue) << c.what;
+    }
   }
   EXPECT_EQ(L"AUTO20", AutoOrderTypeOfLevel(20, kDefaultBorderLines));
   EXPECT_EQ(L"AUTO00", AutoOrderTypeOfLevel(0, kDefaultBorderLines));
