@@ -62,22 +62,6 @@ std::string Scenario(const std::wstring& printer, bool slow) {
          (slow ? std::string("Fault.QvGetStatus = hang\r\n") : std::string());
 }
 
-// The visible dialog of this process's thread; null when none.
-HWND DialogOf(DWORD thread) {
-  HWND found = nullptr;
-  EnumThreadWindows(
-      thread,
-      [](HWND hwnd, LPARAM param) -> BOOL {
-        wchar_t name[32] = {};
-        GetClassNameW(hwnd, name, 32);
-        if (wcscmp(name, L"#32770") != 0 || !IsWindowVisible(hwnd)) return TRUE;
-        *reinterpret_cast<HWND*>(param) = hwnd;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
 bool LevelsShown(HWND dialog) {
   const CInkMeterState* meter = InkMeterStateOf(GetDlgItem(dialog, IDC_IO_METER_FIRST));
   return meter != nullptr && meter->lastCommand == VIM_CYL_LOW;
@@ -103,7 +87,7 @@ void MeasurePopUp(decltype(&PrPurvexPopUp) popUp, const stmtest::CInkOrderPrinte
   while (!called) Sleep(0);
   HWND dialog = nullptr;
   const DWORD limit = GetTickCount() + 20000;
-  while ((dialog = DialogOf(threadId)) == nullptr && GetTickCount() < limit) Sleep(1);
+  while ((dialog = stmtest::gui::DialogOfThread(threadId, 0, true)) == nullptr && GetTickCount() < limit) Sleep(1);
   if (dialog != nullptr) {
     shown.Add(Seconds(start, Now()));
     if (release) release();

@@ -14,18 +14,6 @@ std::string ModelData(const std::string& tssLines, int setupUtility) {
   return text;
 }
 
-ScopedEnv::ScopedEnv(const wchar_t* name, const wchar_t* value) : m_name(name) {
-  DWORD n = GetEnvironmentVariableW(name, nullptr, 0);
-  if (n > 0) {
-    m_previous.resize(n);
-    m_previous.resize(GetEnvironmentVariableW(name, m_previous.data(), n));
-    m_hadPrevious = true;
-  }
-  SetEnvironmentVariableW(name, value);
-}
-
-ScopedEnv::~ScopedEnv() { SetEnvironmentVariableW(m_name.c_str(), m_hadPrevious ? m_previous.c_str() : nullptr); }
-
 void StatusObjectTest::SetUp() {
   CBaseInfo& record = BaseInfo();
   record.m_szPrinterName[0] = record.m_szDriverName[0] = record.m_szPortName[0] = L'\0';

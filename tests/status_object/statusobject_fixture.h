@@ -46,20 +46,6 @@ inline constexpr int kModelInkColours = 3;
 // and SetupUtility.
 std::string ModelData(const std::string& tssLines, int setupUtility = 1);
 
-// An environment variable for the lifetime of the object (nullptr: unset).
-class ScopedEnv {
- public:
-  ScopedEnv(const wchar_t* name, const wchar_t* value);
-  ~ScopedEnv();
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::wstring m_name;
-  std::wstring m_previous;
-  bool m_hadPrevious = false;
-};
-
 // Every test starts from a cleared printer information record naming the
 // local printer, the model SX-T and no libraries, and restores it after.
 class StatusObjectTest : public ::testing::Test {

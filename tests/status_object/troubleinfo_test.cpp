@@ -45,7 +45,7 @@ TEST_P(Trouble, TypeAndParameter) {
   UsePrinter(c.printer);
   SetUtility(c.utility);
   SetResources(c.resources);
-  ScopedEnv support(L"SXUTY_SUPPORT", c.support);
+  stmtest::ScopedEnvVar support(L"SXUTY_SUPPORT", c.support);
 
   CStatusInfo info;
   info.Initialize(model.Path().c_str());
@@ -162,7 +162,7 @@ TEST_F(StatusObjectTest, UtilityIsAskedForThePrinterAndDriver) {
   SetModelDataFile(model.Path());
   SetUtility(L"sxuty.dll");
   stmtest::ScopedEnvFile journal(L"SXUTY_JOURNAL", L"sxj");
-  ScopedEnv support(L"SXUTY_SUPPORT", L"4");
+  stmtest::ScopedEnvVar support(L"SXUTY_SUPPORT", L"4");
   CStatusInfo info;
   info.Initialize(model.Path().c_str());
 
@@ -194,7 +194,7 @@ TEST_F(StatusObjectTest, PaperJamWindowWhenSupportedAndExported) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     SetUtility(c.utility);
-    ScopedEnv support(L"SXUTY_SUPPORT", c.support);
+    stmtest::ScopedEnvVar support(L"SXUTY_SUPPORT", c.support);
     StatusClassInfo classInfo;
     classInfo.statusInfo = StatusInfoTable[CStatusInfo::SearchStatusInfo(1, 6)];
     classInfo.statusInfo.troubleParam = 0;

@@ -183,26 +183,6 @@ bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs) {
   return true;
 }
 
-HWND DialogOfThread(DWORD threadId, int childId) {
-  struct Find {
-    int childId;
-    HWND found;
-  } find{childId, nullptr};
-  EnumThreadWindows(
-      threadId,
-      [](HWND window, LPARAM param) -> BOOL {
-        auto* f = reinterpret_cast<Find*>(param);
-        wchar_t name[16] = {};
-        GetClassNameW(window, name, 16);
-        if (wcscmp(name, L"#32770") != 0) return TRUE;
-        if (f->childId != 0 && GetDlgItem(window, f->childId) == nullptr) return TRUE;
-        f->found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&find));
-  return find.found;
-}
-
 HWND MessageBoxOfThread(DWORD threadId) {
   HWND found = nullptr;
   EnumThreadWindows(

@@ -160,9 +160,7 @@ class CWindowRun {
   HWND m_window = nullptr;
 };
 
-// A window of the thread whose class is #32770 and that has a child `id`
-// (0: any dialog); null when none.
-HWND DialogOfThread(DWORD threadId, int childId);
+using stmtest::gui::DialogOfThread;
 // Saves a review screenshot of a window of any thread or process once every
 // part of it has been painted afresh.
 void SaveShot(HWND window, const wchar_t* name);

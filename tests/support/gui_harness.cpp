@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <string>
 
 namespace stmtest::gui {
@@ -346,6 +347,28 @@ int GdiObjectCount() {
 bool Near(COLORREF a, COLORREF b, int tolerance) {
   return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance && std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
          std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
+}
+
+HWND DialogOfThread(DWORD threadId, int childId, bool visibleOnly) {
+  struct Find {
+    int childId;
+    bool visibleOnly;
+    HWND found;
+  } find{childId, visibleOnly, nullptr};
+  EnumThreadWindows(
+      threadId,
+      [](HWND window, LPARAM param) -> BOOL {
+        auto* f = reinterpret_cast<Find*>(param);
+        wchar_t name[16] = {};
+        GetClassNameW(window, name, 16);
+        if (wcscmp(name, L"#32770") != 0) return TRUE;
+        if (f->childId != 0 && GetDlgItem(window, f->childId) == nullptr) return TRUE;
+        if (f->visibleOnly && !IsWindowVisible(window)) return TRUE;
+        f->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&find));
+  return find.found;
 }
 
 }  // namespace stmtest::gui
