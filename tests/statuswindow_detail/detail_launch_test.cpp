@@ -114,12 +114,16 @@ TEST_F(DetailLaunch, AMapFileThatCannotBeMadeShowsString1202) {
   HANDLE squatter = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, mapName.c_str());
   ASSERT_NE(nullptr, squatter);
   CWindowRun run(printer, STM_DLGTYPE_DETAIL);
-  HWND box = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (box = MessageBoxOfThread(run.ThreadId())) != nullptr; }));
   wchar_t expected[512] = {};
   LoadStringW(gui::SampleResources(), IDS_MAP_FAILURE, expected, 512);
-  const std::vector<std::wstring> texts = ChildTexts(box);
-  EXPECT_NE(texts.end(), std::find(texts.begin(), texts.end(), std::wstring(expected))) << "the message box text";
+  // A dialog of the thread may be found before its children exist (the
+  // status window's among them): look again until the box shows the text.
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    box = MessageBoxOfThread(run.ThreadId());
+    const std::vector<std::wstring> texts = box != nullptr ? ChildTexts(box) : std::vector<std::wstring>();
+    return std::find(texts.begin(), texts.end(), std::wstring(expected)) != texts.end();
+  })) << "a message box with the text of string 1202";
   PostMessageW(box, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(run.Ended());
   EXPECT_EQ(0, run.Result());
