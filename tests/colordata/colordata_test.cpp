@@ -240,25 +240,26 @@ TEST_F(ColorData, ContainerCheckRejectsBrokenDirectories) {
 }
 
 TEST_F(ColorData, ContainersHaveSoundDirectoriesAndTheirChunkOrder) {
-  const std::vector<std::string> base{"rstp", "inkd", "cdbg", "mdbg", "gama", "encd", "clut"};
-  const std::vector<std::string> extra{"cgry", "gmcn", "hucn", "chcn", "dncn"};
-  for (int id : ContainerIds()) {
+  // Every container's directory as it must read, written out per container.
+  const std::string base = "rstp inkd cdbg mdbg gama encd clut";
+  const std::string mlutFirst = base + " mlut cgry gmcn hucn chcn dncn egry";
+  const std::string mlutLast = base + " cgry gmcn hucn chcn dncn mlut";
+  const std::string egry = base + " egry";
+  const std::map<int, std::string> expected = {
+      {110, mlutFirst}, {111, mlutLast}, {112, mlutLast}, {113, mlutLast}, {114, mlutLast}, {115, mlutLast},
+      {116, mlutLast},  {117, mlutFirst}, {210, egry}, {211, base}, {212, base}, {213, base}, {214, base},
+      {215, base},      {216, base},      {217, egry}, {610, egry}, {611, base}, {612, base}, {613, base},
+      {614, base},      {615, base},      {616, base}, {617, egry},
+  };
+  for (const auto& [id, want] : expected) {
     SCOPED_TRACE("container " + std::to_string(id));
     const Bytes b = Res(2000, id);
     std::vector<std::string> tags;
     std::vector<size_t> sizes;
     ASSERT_EQ(CheckContainer(b, tags, sizes), "");
-
-    const int group = id / 100, medium = id % 10;
-    std::vector<std::string> want = base;
-    if (group == 1) {
-      const bool early = medium == 0 || medium == 7;
-      if (early) want.push_back("mlut");
-      want.insert(want.end(), extra.begin(), extra.end());
-      if (!early) want.push_back("mlut");
-    }
-    if (medium == 0 || medium == 7) want.push_back("egry");
-    EXPECT_EQ(tags, want);
+    std::string directory;
+    for (const std::string& tag : tags) directory += (directory.empty() ? "" : " ") + tag;
+    EXPECT_EQ(directory, want);
 
     ASSERT_GE(sizes.size(), 7u);
     EXPECT_EQ(sizes[0], 8u);

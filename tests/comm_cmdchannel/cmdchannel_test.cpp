@@ -22,6 +22,7 @@
 #include "tests/support/log_lines.h"
 #include "tests/support/message_window.h"
 #include "tests/support/vprinter_fixture.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -190,7 +191,7 @@ TEST_F(CmdChannel, NetworkChannelLearnsThePrintServerTypeAfterOpening) {
   CQvCmdChnl channel(qvapi::kNamePrinter, L"Net");
   channel.SetSnmpEnterprise(kE);
   ASSERT_EQ(1, channel.StartBlockingThread(window.Handle(), kNetworkFirst, sizeof(kNetworkFirst)));
-  for (int i = 0; i < 300 && channel.PrintServerType() == -1; ++i) Sleep(50);
+  ASSERT_TRUE(stmtest::WaitUntil([&] { return channel.PrintServerType() != -1; }));
   ASSERT_EQ(1, channel.PrintServerType());
 
   const uint8_t name[] = {'D', 'o', 'c', 0xC3};

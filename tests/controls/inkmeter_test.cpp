@@ -28,22 +28,19 @@ void Apply(HWND meter, const Cmd& c) {
   }
 }
 
-int Pct(int value, int body) { return (100 - value) * body / 100; }
-
-// Front face of the bar forms as the meter lays it out: left and right
-// edges, top and bottom edges (outline included).
+// Front face of a bar (outline included), in client pixels.
 struct Face {
   int left, top, right, bottom;
-  int CentreX() const { return (left + right) / 2; }
 };
-Face BarFace(int code, int w, int h, int heightPercent = 100) {
-  const int d = std::min(h / 10 + 1, w / 7 + 1);
-  const bool middleHalf = code <= 3 || code == 19;
-  const int barLeft = middleHalf ? w / 4 : 0;
-  const int barRight = middleHalf ? w - w / 4 : w;
-  const int body = (h - d * 3 / 2 - 2) * heightPercent / 100;
-  return Face{barLeft + 5, d * 3 / 2, barRight - 2 - d, d * 3 / 2 + body};
-}
+// The geometry checks run on meters of fixed sizes; their faces are worked
+// out by hand once. A 40 x 120 meter has a depth of 6: the face spans rows 9
+// to 118, a body of 109 rows, and columns 5 to 32 (15 to 22 for the
+// one-value forms, which keep to the middle half). Column 18 lies inside both.
+constexpr Face kBar{5, 9, 32, 118};
+constexpr int kBarX = 18;
+// A 70 x 120 segmented bar: depth 11, rows 16 to 118, columns 5 to 57 (the
+// segments share columns 6 to 56).
+constexpr Face kWideBar{5, 16, 57, 118};
 
 // Rows of column x, from the face's bottom edge upwards, painted `colour`.
 int FilledRows(const gui::CCapture& image, int x, const Face& f, COLORREF colour) {
@@ -66,6 +63,7 @@ bool IsDark(COLORREF c) { return GetRValue(c) < 110 && GetGValue(c) < 110 && Get
 class InkMeter : public ControlsDialog {
  protected:
   // A meter of its own for one case, removed again by TearDown's dialog.
+  // Meters made by one test overlap: destroy one before making the next.
   HWND NewMeter(int width = 40, int height = 120) {
     HWND m = CreateControl(kInkMeterClassName, 600 + m_created++, 300, 20, width, height);
     EXPECT_NE(nullptr, m);
@@ -191,7 +189,7 @@ TEST_F(InkMeter, FlagCommandsSetLabelMarkAndBackground) {
 }
 
 TEST_F(InkMeter, DisablingEmptiesTheMeterUntilTheNextCommand) {
-  HWND m = Item(IDC_METER_TANK);
+  HWND m = NewMeter();
   Apply(m, {13, LongBlock().Kind(3).Selected(3).Height(100)});
   Apply(m, {14, LongBlock().Slot(3, 60)});
   CInkMeterState* s = InkMeterStateOf(m);
@@ -199,17 +197,15 @@ TEST_F(InkMeter, DisablingEmptiesTheMeterUntilTheNextCommand) {
   EnableWindow(m, FALSE);
   for (int k = 1; k <= 12; ++k) EXPECT_EQ(0, s->slot[k]) << "slot " << k;
   EXPECT_EQ(0, s->enabled);
-  RECT rc;
-  GetClientRect(m, &rc);
-  const Face f = BarFace(14, rc.right, rc.bottom);
   gui::CCapture image = Shot(m);
-  EXPECT_EQ(GetSysColor(COLOR_BTNFACE), image.At(f.CentreX(), f.bottom - 2)) << "disabled: button face";
-  EXPECT_EQ(GetSysColor(COLOR_BTNFACE), image.At(f.CentreX(), f.top + 2));
+  EXPECT_EQ(GetSysColor(COLOR_BTNFACE), image.At(kBarX, kBar.bottom - 2)) << "disabled: button face";
+  EXPECT_EQ(GetSysColor(COLOR_BTNFACE), image.At(kBarX, kBar.top + 2));
 
   Apply(m, {14, LongBlock().Slot(3, 60)});
   EXPECT_EQ(1, s->enabled);
   image = Shot(m);
-  EXPECT_EQ(RGB(255, 0, 255), image.At(f.CentreX(), f.bottom - 2));
+  EXPECT_EQ(RGB(255, 0, 255), image.At(kBarX, kBar.bottom - 2));
+  EXPECT_EQ(RGB(255, 255, 255), image.At(kBarX, kBar.top + 2));
 }
 
 TEST_F(InkMeter, ClickSendsTheCommandIdOnlyWhenOneIsSet) {
@@ -235,15 +231,15 @@ TEST_F(InkMeter, TransparentWhereverItPaintsTheKeyColourUntilABackgroundIsSet) {
   for (int y = 0; y < image.Height(); y += 7)
     for (int x = 0; x < image.Width(); x += 5)
       ASSERT_EQ(kDialogFace, image.At(x, y)) << "a meter without a command shows the parent at " << x << "," << y;
+  DestroyWindow(fresh);
 
-  HWND m = Item(IDC_METER_TANK);
+  HWND m = NewMeter();
   Apply(m, {13, LongBlock().Kind(2).Selected(2).Height(100)});
   Apply(m, {14, LongBlock().Slot(2, 50)});
   image = Shot(m);
   EXPECT_EQ(kDialogFace, image.At(0, 0));
   EXPECT_EQ(kDialogFace, image.At(image.Width() - 1, image.Height() - 1));
-  const Face f = BarFace(14, image.Width(), image.Height());
-  EXPECT_EQ(RGB(0, 255, 255), image.At(f.CentreX(), f.bottom - 2));
+  EXPECT_EQ(RGB(0, 255, 255), image.At(kBarX, kBar.bottom - 2));
 
   // Code 26 with white, then code 13: opaque with a white background.
   Apply(m, {26, LongBlock().Kind(static_cast<int>(RGB(255, 255, 255)))});
@@ -263,103 +259,94 @@ struct FillCase {
   int kind;
   int value;
   COLORREF colour;
-  int minimumRows;  // low and out codes keep a sliver of 3 pixels
+  int rows;  // filled rows of the 109-row body; low and out codes keep 3
 };
 
 TEST_F(InkMeter, BarFillsToTheDisplayedValueInTheInksColour) {
   const FillCase cases[] = {
-      {0, 1, 2, 60, RGB(0, 0, 0), 0},          // one-value forms fill black
+      {0, 1, 2, 60, RGB(0, 0, 0), 66},          // one-value forms fill black
       {0, 3, 1, 0, RGB(0, 0, 0), 3},
-      {9, 10, 2, 30, RGB(0, 255, 255), 0},
-      {9, 10, 3, 45, RGB(255, 0, 255), 0},
-      {9, 10, 4, 80, RGB(255, 255, 0), 0},
-      {9, 10, 5, 50, RGB(128, 255, 255), 0},
-      {9, 10, 6, 50, RGB(255, 128, 255), 0},
-      {9, 10, 7, 95, RGB(128, 128, 0), 0},
-      {9, 10, 8, 50, RGB(128, 128, 128), 0},
-      {9, 10, 9, 50, RGB(255, 0, 80), 0},
-      {9, 10, 10, 50, RGB(80, 0, 255), 0},
-      {9, 10, 12, 50, RGB(196, 196, 196), 0},
+      {9, 10, 2, 30, RGB(0, 255, 255), 33},
+      {9, 10, 3, 45, RGB(255, 0, 255), 50},
+      {9, 10, 4, 80, RGB(255, 255, 0), 88},
+      {9, 10, 5, 50, RGB(128, 255, 255), 55},
+      {9, 10, 6, 50, RGB(255, 128, 255), 55},
+      {9, 10, 7, 95, RGB(128, 128, 0), 104},
+      {9, 10, 8, 50, RGB(128, 128, 128), 55},
+      {9, 10, 9, 50, RGB(255, 0, 80), 55},
+      {9, 10, 10, 50, RGB(80, 0, 255), 55},
+      {9, 10, 12, 50, RGB(196, 196, 196), 55},
       {9, 10, 0, 0, RGB(0, 0, 0), 3},           // no such ink: the black sliver
       {9, 12, 3, 0, RGB(255, 0, 255), 3},
-      {13, 14, 1, 25, RGB(0, 0, 0), 0},
+      {13, 14, 1, 25, RGB(0, 0, 0), 28},
       {13, 16, 2, 0, RGB(0, 255, 255), 3},
   };
-  HWND m = Item(IDC_METER_SINGLE);
-  RECT rc;
-  GetClientRect(m, &rc);
+  HWND m = NewMeter();
   for (const FillCase& c : cases) {
     if (c.init == 13) Apply(m, {13, LongBlock().Kind(c.kind).Selected(c.kind).Height(100)});
     else Apply(m, {c.init, LongBlock().Kind(c.kind)});
     const int slot = c.init == 0 ? 1 : c.kind;
     Apply(m, {c.code, LongBlock().Slot(std::max(slot, 1), c.value)});
     const gui::CCapture image = Shot(m);
-    const Face f = BarFace(c.code, rc.right, rc.bottom);
-    const int body = f.bottom - f.top;
-    const int expected = std::max(body - Pct(c.value, body), c.minimumRows);
-    const int rows = FilledRows(image, f.CentreX(), f, c.colour);
-    EXPECT_NEAR(expected, rows, 1) << "code " << c.code << " kind " << c.kind << " value " << c.value;
+    EXPECT_EQ(c.rows, FilledRows(image, kBarX, kBar, c.colour))
+        << "code " << c.code << " kind " << c.kind << " value " << c.value;
     if (c.value < 90) {
-      EXPECT_EQ(RGB(255, 255, 255), image.At(f.CentreX(), f.top + 2)) << "empty part, code " << c.code;
+      EXPECT_EQ(RGB(255, 255, 255), image.At(kBarX, kBar.top + 2)) << "empty part, code " << c.code;
     }
   }
 }
 
 TEST_F(InkMeter, TankHeightAndBottomAlignment) {
-  HWND m = Item(IDC_METER_TANK);
-  RECT rc;
-  GetClientRect(m, &rc);
-  for (int bottomAlign : {0, 1}) {
-    Apply(m, {13, LongBlock().Kind(3).Selected(3).Height(50).Flags(bottomAlign, -1)});
+  HWND m = NewMeter();
+  // Half height: a body of 54 rows, at the top (face rows 9 to 63) or moved
+  // down to the bottom (rows 64 to 118); background beyond.
+  struct {
+    int bottomAlign;
+    int firstInk, lastInk, background;
+  } cases[] = {{0, 10, 62, 70}, {1, 65, 117, 50}};
+  for (const auto& c : cases) {
+    Apply(m, {13, LongBlock().Kind(3).Selected(3).Height(50).Flags(c.bottomAlign, -1)});
     Apply(m, {14, LongBlock().Slot(3, 100)});
     const gui::CCapture image = Shot(m);
-    const Face full = BarFace(14, rc.right, rc.bottom);
-    const int x = full.CentreX();
-    const int fullBody = full.bottom - full.top;
-    const int body = fullBody * 50 / 100;
-    const int shift = bottomAlign ? fullBody - body : 0;
-    // Filled from the scaled top to the scaled bottom; background beyond.
-    EXPECT_EQ(RGB(255, 0, 255), image.At(x, full.top + shift + 2)) << "align " << bottomAlign;
-    EXPECT_EQ(RGB(255, 0, 255), image.At(x, full.top + shift + body - 2)) << "align " << bottomAlign;
-    EXPECT_EQ(kDialogFace, image.At(x, bottomAlign ? full.top + 1 : full.bottom - 2)) << "align " << bottomAlign;
+    EXPECT_EQ(RGB(255, 0, 255), image.At(kBarX, c.firstInk)) << "align " << c.bottomAlign;
+    EXPECT_EQ(RGB(255, 0, 255), image.At(kBarX, c.lastInk)) << "align " << c.bottomAlign;
+    EXPECT_NE(RGB(255, 0, 255), image.At(kBarX, c.firstInk - 2)) << "align " << c.bottomAlign;
+    EXPECT_NE(RGB(255, 0, 255), image.At(kBarX, c.lastInk + 2)) << "align " << c.bottomAlign;
+    EXPECT_EQ(kDialogFace, image.At(kBarX, c.background)) << "align " << c.bottomAlign;
   }
 }
 
 TEST_F(InkMeter, GreyRampDitherAndDisabledColours) {
-  HWND m = Item(IDC_METER_SINGLE);
-  RECT rc;
-  GetClientRect(m, &rc);
-  // Kind 11: grey ramp, 255 at the bottom row, darker upwards to 192.
+  HWND m = NewMeter();
+  // Kind 11: grey ramp over the 108 filled rows, 255 at the bottom row,
+  // darker upwards to 193.
   Apply(m, {9, LongBlock().Kind(11)});
   Apply(m, {10, LongBlock().Slot(11, 100)});
   gui::CCapture image = Shot(m);
-  Face f = BarFace(10, rc.right, rc.bottom);
-  EXPECT_TRUE(gui::Near(RGB(255, 255, 255), image.At(f.CentreX(), f.bottom - 1), 2));
-  EXPECT_TRUE(gui::Near(RGB(193, 193, 193), image.At(f.CentreX(), f.top + 1), 3))
-      << std::hex << image.At(f.CentreX(), f.top + 1);
+  EXPECT_TRUE(gui::Near(RGB(255, 255, 255), image.At(kBarX, kBar.bottom - 1), 2));
+  EXPECT_TRUE(gui::Near(RGB(193, 193, 193), image.At(kBarX, kBar.top + 1), 3))
+      << std::hex << image.At(kBarX, kBar.top + 1);
   // The one-value codes take the ramp as well, the flagged one included:
   // only code 18 dithers kind 11.
   for (int code : {1, 19}) {
     Apply(m, {0, LongBlock().Kind(11)});
     Apply(m, {code, LongBlock().Slot(1, 100)});
     image = Shot(m);
-    f = BarFace(code, rc.right, rc.bottom);
-    EXPECT_TRUE(gui::Near(RGB(255, 255, 255), image.At(f.CentreX(), f.bottom - 1), 2)) << "code " << code;
-    EXPECT_TRUE(gui::Near(RGB(193, 193, 193), image.At(f.CentreX(), f.top + 1), 3))
-        << "code " << code << " " << std::hex << image.At(f.CentreX(), f.top + 1);
+    EXPECT_TRUE(gui::Near(RGB(255, 255, 255), image.At(kBarX, kBar.bottom - 1), 2)) << "code " << code;
+    EXPECT_TRUE(gui::Near(RGB(193, 193, 193), image.At(kBarX, kBar.top + 1), 3))
+        << "code " << code << " " << std::hex << image.At(kBarX, kBar.top + 1);
   }
 
   // Code 18: magenta dithered with black; empty part black and white.
   Apply(m, {13, LongBlock().Kind(3).Selected(3).Height(100)});
   Apply(m, {18, LongBlock().Slot(3, 50)});
   image = Shot(m);
-  f = BarFace(18, rc.right, rc.bottom);
-  int x = f.CentreX();
-  int y = f.bottom - 3;
+  const int x = kBarX;
+  int y = kBar.bottom - 3;
   COLORREF a = image.At(x, y), b = image.At(x + 1, y);
   EXPECT_TRUE((a == RGB(255, 0, 255) && b == 0) || (a == 0 && b == RGB(255, 0, 255))) << std::hex << a << " " << b;
   EXPECT_EQ(a, image.At(x + 1, y + 1));
-  y = f.top + 3;
+  y = kBar.top + 3;
   a = image.At(x, y);
   b = image.At(x + 1, y);
   EXPECT_TRUE((a == 0 && b == RGB(255, 255, 255)) || (b == 0 && a == RGB(255, 255, 255)));
@@ -369,7 +356,7 @@ TEST_F(InkMeter, GreyRampDitherAndDisabledColours) {
   Apply(m, {27, LongBlock()});
   Apply(m, {18, LongBlock().Slot(1, 80)});
   image = Shot(m);
-  y = f.bottom - 3;
+  y = kBar.bottom - 3;
   a = image.At(x, y);
   b = image.At(x + 1, y);
   EXPECT_TRUE((a == RGB(192, 192, 192) && b == RGB(255, 255, 255)) || (b == RGB(192, 192, 192) && a == RGB(255, 255, 255)))
@@ -377,48 +364,51 @@ TEST_F(InkMeter, GreyRampDitherAndDisabledColours) {
 }
 
 TEST_F(InkMeter, SegmentedBarShowsEachInkSegment) {
+  // Segments of the 51 columns from 6 to 56, with a tick under the bar at
+  // each border.
   struct {
     int kind;
     std::vector<COLORREF> segments;
+    std::vector<int> ticks;
   } cases[] = {
-      {2, {RGB(0, 255, 255), RGB(128, 255, 255)}},
-      {3, {RGB(255, 0, 255), RGB(255, 128, 255)}},
-      {4, {RGB(0, 255, 255), RGB(255, 0, 255), RGB(255, 255, 0)}},
-      {5, {RGB(0, 255, 255), RGB(255, 255, 0), RGB(0, 0, 0), RGB(255, 0, 255)}},
-      {6, {RGB(0, 255, 255), RGB(128, 255, 255), RGB(255, 0, 255), RGB(255, 128, 255), RGB(255, 255, 0)}},
+      {2, {RGB(0, 255, 255), RGB(128, 255, 255)}, {31}},
+      {3, {RGB(255, 0, 255), RGB(255, 128, 255)}, {31}},
+      {4, {RGB(0, 255, 255), RGB(255, 0, 255), RGB(255, 255, 0)}, {23, 40}},
+      {5, {RGB(0, 255, 255), RGB(255, 255, 0), RGB(0, 0, 0), RGB(255, 0, 255)}, {18, 31, 44}},
+      {6, {RGB(0, 255, 255), RGB(128, 255, 255), RGB(255, 0, 255), RGB(255, 128, 255), RGB(255, 255, 0)},
+       {16, 26, 36, 46}},
       {7, {RGB(0, 255, 255), RGB(128, 255, 255), RGB(255, 0, 255), RGB(255, 128, 255), RGB(128, 128, 0),
-           RGB(255, 255, 0)}},
-      {8, {RGB(0, 0, 0), RGB(255, 0, 255), RGB(0, 255, 255), RGB(255, 255, 0)}},
+           RGB(255, 255, 0)},
+       {14, 23, 32, 40, 49}},
+      {8, {RGB(0, 0, 0), RGB(255, 0, 255), RGB(0, 255, 255), RGB(255, 255, 0)}, {18, 31, 44}},
   };
-  HWND m = Item(IDC_METER_MULTI);
-  RECT rc;
-  GetClientRect(m, &rc);
-  const Face f = BarFace(6, rc.right, rc.bottom);
-  const int inner = f.right - (f.left + 1);
+  HWND m = NewMeter(70, 120);
+  const Face& f = kWideBar;
   for (const auto& c : cases) {
     Apply(m, {5, LongBlock().Kind(c.kind)});
     LongBlock full;
     for (int k = 2; k <= 7; ++k) full.Slot(k, 100);
     Apply(m, {6, full});
     const gui::CCapture image = Shot(m);
-    const int n = static_cast<int>(c.segments.size());
-    for (int i = 0; i < n; ++i) {
-      const int x = f.left + 1 + inner * (2 * i + 1) / (2 * n);
+    std::vector<int> ticks;
+    for (int x = f.left + 1; x < f.right; ++x)
+      if (image.At(x, f.bottom + 1) == GetSysColor(COLOR_WINDOWTEXT)) ticks.push_back(x);
+    EXPECT_EQ(c.ticks, ticks) << "kind " << c.kind;
+    // Each segment's colour half-way between its borders.
+    std::vector<int> borders = c.ticks;
+    borders.insert(borders.begin(), f.left + 1);
+    borders.push_back(f.right);
+    for (size_t i = 0; i < c.segments.size(); ++i) {
+      const int x = (borders[i] + borders[i + 1]) / 2;
       EXPECT_EQ(c.segments[i], image.At(x, f.bottom - 3)) << "kind " << c.kind << " segment " << i;
     }
-    // Ticks just below the bar at the borders between segments.
-    int ticks = 0;
-    for (int x = f.left + 2; x < f.right - 1; ++x)
-      if (image.At(x, f.bottom + 1) == GetSysColor(COLOR_WINDOWTEXT)) ++ticks;
-    EXPECT_EQ(n - 1, ticks) << "kind " << c.kind;
   }
-  // One common fill height: the lowest ink's.
+  // One common fill height: the lowest ink's, 40 % of the 102-row body.
   Apply(m, {5, LongBlock().Kind(4)});
   Apply(m, {6, LongBlock().Slot(2, 90).Slot(3, 40).Slot(4, 90)});
   const gui::CCapture image = Shot(m);
-  const int body = f.bottom - f.top;
-  const int x = f.left + 1 + inner / 6;
-  EXPECT_NEAR(body - Pct(40, body), FilledRows(image, x, f, RGB(0, 255, 255)), 1);
+  EXPECT_EQ(41, FilledRows(image, 14, f, RGB(0, 255, 255)));
+  EXPECT_EQ(41, FilledRows(image, 48, f, RGB(255, 255, 0)));
 }
 
 TEST_F(InkMeter, CylinderFillsWithTheInkAndWashesItOutWhenFlagged) {
@@ -555,13 +545,13 @@ TEST_F(InkMeter, MarkSizeFitsTheRoomOrTheMarkIsLeftOut) {
 TEST_F(InkMeter, MissingMarksZeroSizeAndBadBlocksPaintWithoutFault) {
   // No module, or a module without the mark bitmaps: the bar without a mark.
   for (HMODULE module : {static_cast<HMODULE>(nullptr), GetModuleHandleW(nullptr)}) {
-    HWND m = Item(IDC_METER_INK);
+    HWND m = NewMeter();
     Apply(m, {9, LongBlock().Kind(3).Module(module)});
     Apply(m, {12, LongBlock()});
     const gui::CCapture image = Shot(m);
     EXPECT_EQ(0, InkMeterStateOf(m)->markId);
-    const Face f = BarFace(12, image.Width(), image.Height());
-    EXPECT_EQ(RGB(255, 0, 255), image.At(f.CentreX(), f.bottom - 2)) << "the out sliver still shows";
+    EXPECT_EQ(3, FilledRows(image, kBarX, kBar, RGB(255, 0, 255))) << "the out sliver still shows";
+    DestroyWindow(m);
   }
   // Zero size and one pixel: every command, painted.
   for (int size : {0, 1}) {

@@ -12,6 +12,7 @@
 #include "foundation/jobinfoblock.h"
 #include "monitoring_exports.h"
 #include "tests/support/vprinter_fixture.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -153,19 +154,15 @@ TEST(JobInfoBlock, FilePortJobGoesToAProgressMeterInsteadOfMonitoring) {
     return false;
   };
   // The meter opens the job and clears what the host waits for by itself.
-  for (int i = 0; i < 200 && !logged("info=203"); ++i) Sleep(50);
+  EXPECT_TRUE(stmtest::WaitUntil([&] { return logged("info=203"); }));
   EXPECT_TRUE(logged("VEMA_Open")) << "the job is followed";
   EXPECT_TRUE(logged("info=203")) << "the wait reason is cleared without a window";
 
   // Once the job is done the meter goes, and the interface library with it.
   writeHost("1");
   job.End();
-  bool released = false;
-  for (int i = 0; i < 200 && !released; ++i) {
-    Sleep(50);
-    released = !IsModuleLoaded(L"sxpgi.dll") && !IsModuleLoaded(L"veipgi10.dll");
-  }
-  EXPECT_TRUE(released) << "the short-lived meter ends with its job";
+  EXPECT_TRUE(stmtest::WaitUntil([] { return !IsModuleLoaded(L"sxpgi.dll") && !IsModuleLoaded(L"veipgi10.dll"); }))
+      << "the short-lived meter ends with its job";
 
   // A block with parts outside it is refused: monitoring starts as usual.
   std::vector<uint8_t> bad = block;

@@ -16,6 +16,7 @@
 #include "foundation/datreader.h"
 #include "foundation/modelfiles.h"
 #include "kit/drvaux/drvaux.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -32,11 +33,8 @@ bool FileExists(const std::wstring& path) {
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::wstring ProgramDir() {
-  wchar_t buf[MAX_PATH];
-  DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH);
-  return (n == 0 || n >= MAX_PATH) ? std::wstring() : DirOf(std::wstring(buf, n));
-}
+// The build's bin folder, without the trailing backslash.
+std::wstring ProgramDir() { return DirOf(stmtest::ProgramFolder()); }
 
 DWORD RunKitInstall(const std::wstring& dir = ProgramDir()) {
   std::wstring cmd = L"\"" + dir + L"\\kitinstall.exe\"";

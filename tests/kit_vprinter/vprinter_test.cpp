@@ -16,6 +16,7 @@
 #include "core/comm/sehguard.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/vprinter_fixture.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -365,7 +366,7 @@ TEST_F(VPrinter, ReceiveCancelEndsAPendingReceive) {
     result = lib.receive(h, nullptr, &size, 60000);
   });
   // Cancel only once the receive is waiting, so it is the one cancelled.
-  for (int i = 0; i < 500 && lib.cancel(h) == 0 && result == 1; ++i) Sleep(10);
+  stmtest::WaitUntil([&] { return lib.cancel(h) != 0 || result != 1; });
   waiter.join();
   EXPECT_LT(result, 0);
   EXPECT_NE(result, qvapi::kNothingArrived);
@@ -414,12 +415,8 @@ TEST_F(VPrinter, HangBlocksUntilTheScenarioDropsIt) {
   std::atomic<int> result{1};
   int size = 0;
   std::thread caller([&] { result = lib.status(h, nullptr, &size); });
-  bool hanging = false;
-  for (int i = 0; i < 500 && !hanging; ++i) {
-    Sleep(10);
-    for (const auto& line : calls.Lines()) hanging |= line == "QVAPI.DLL QvGetStatus " + std::to_string(h) + " (1st) => hang";
-  }
-  EXPECT_TRUE(hanging);
+  const std::string hang = "QVAPI.DLL QvGetStatus " + std::to_string(h) + " (1st) => hang";
+  EXPECT_TRUE(calls.WaitForLine([&](const std::string& line) { return line == hang; }));
   Sleep(200);
   EXPECT_EQ(result, 1) << "still blocked";
   scenario.Update(kScenario);

@@ -174,15 +174,6 @@ std::wstring TitleOfStatus(int statusNumber) {
   return text;
 }
 
-bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start >= timeoutMs) return false;
-    Sleep(20);
-  }
-  return true;
-}
-
 HWND MessageBoxOfThread(DWORD threadId) {
   HWND found = nullptr;
   EnumThreadWindows(

@@ -21,6 +21,7 @@
 #include "tests/support/trace_log.h"
 #include "tests/support/tray_driver.h"
 #include "tests/support/vprinter_fixture.h"
+#include "tests/support/wait_until.h"
 
 namespace detailtest {
 
@@ -129,8 +130,10 @@ int ShownType(HWND window);
 std::wstring TitleOfStatus(int statusNumber);
 std::wstring ItemText(HWND window, int id);
 
-// Polls a condition every 20 ms; true when it held within the time.
-bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs = stmtest::kEventLimitMs);
+// Whether a condition held within the time (polled).
+inline bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs = stmtest::kEventLimitMs) {
+  return stmtest::WaitUntil(done, timeoutMs);
+}
 
 // PrStartView on a thread of its own, as the front-end calls it.
 class CWindowRun {

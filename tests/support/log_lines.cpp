@@ -1,5 +1,7 @@
 #include "log_lines.h"
 
+#include "wait_until.h"
+
 namespace stmtest {
 
 std::vector<std::string> LinesWith(const std::vector<std::string>& lines, LineParts parts) {
@@ -20,12 +22,14 @@ bool AnyLineContains(const std::vector<std::string>& lines, std::string_view tex
 
 size_t WaitForLineCount(const std::function<std::vector<std::string>()>& read, LineParts parts, size_t count,
                         DWORD limitMs) {
-  const ULONGLONG start = GetTickCount64();
-  for (;;) {
-    const size_t found = CountLines(read(), parts);
-    if (found >= count || GetTickCount64() - start >= limitMs) return found;
-    Sleep(20);
-  }
+  size_t found = 0;
+  WaitUntil(
+      [&] {
+        found = CountLines(read(), parts);
+        return found >= count;
+      },
+      limitMs);
+  return found;
 }
 
 size_t WaitForLineCount(const ScopedEnvFile& file, LineParts parts, size_t count, DWORD limitMs) {
@@ -33,12 +37,14 @@ size_t WaitForLineCount(const ScopedEnvFile& file, LineParts parts, size_t count
 }
 
 std::vector<std::string> WaitForLines(const ScopedEnvFile& file, size_t count, DWORD limitMs) {
-  const ULONGLONG start = GetTickCount64();
-  for (;;) {
-    std::vector<std::string> lines = file.Lines();
-    if (lines.size() >= count || GetTickCount64() - start >= limitMs) return lines;
-    Sleep(20);
-  }
+  std::vector<std::string> lines;
+  WaitUntil(
+      [&] {
+        lines = file.Lines();
+        return lines.size() >= count;
+      },
+      limitMs);
+  return lines;
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {

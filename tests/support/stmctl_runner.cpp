@@ -33,6 +33,7 @@ StmctlRun RunStmctlWithExitCode(const std::wstring& arguments, const std::wstrin
                                 &startup, &info);
   CloseHandle(writeEnd);
   if (started) {
+    run.processId = info.dwProcessId;
     // Reads while stmctl runs, then what is left: a program stmctl starts
     // (the tray agent) may hold the pipe open long after stmctl ended.
     char buffer[4096];

@@ -11,6 +11,7 @@ struct StmctlRun {
   DWORD exitCode = 0xFFFFFFFF;  // also when it could not start or did not end in 30 s
   std::string out;
   std::string err;  // what it wrote on standard error
+  DWORD processId = 0;  // the run's process number (0 when it could not start)
 };
 
 // `desktop`: the desktop stmctl runs on (a window it opens shows there);

@@ -29,15 +29,6 @@ BOOL CALLBACK MatchAgent(HWND window, LPARAM param) {
 
 }  // namespace
 
-bool WaitUntil(const std::function<bool()>& done, DWORD limitMs) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    if (done()) return true;
-    if (GetTickCount() - start >= limitMs) return done();
-    Sleep(10);
-  }
-}
-
 HWND TrayAgentWindowOf(DWORD pid) {
   FindAgent find = {pid, nullptr};
   EnumWindows(MatchAgent, reinterpret_cast<LPARAM>(&find));

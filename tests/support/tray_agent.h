@@ -14,10 +14,9 @@
 #include <functional>
 #include <string>
 
-namespace stmtest {
+#include "tests/support/wait_until.h"
 
-// Polls done() every 10 ms until it holds or limitMs passed; returns done().
-bool WaitUntil(const std::function<bool()>& done, DWORD limitMs = 20000);
+namespace stmtest {
 
 // The window of the printer's running agent, as the map file of the
 // printer's driver records it; null when no live agent is registered.

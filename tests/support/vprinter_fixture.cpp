@@ -2,7 +2,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <stdexcept>
+
+#include "log_lines.h"
+#include "wait_until.h"
 
 namespace stmtest {
 namespace {
@@ -67,44 +71,27 @@ ScopedEnvFile::~ScopedEnvFile() {
 }
 
 bool ScopedEnvFile::WaitForLine(const std::function<bool(const std::string&)>& test, DWORD limitMs) const {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    for (const std::string& line : Lines()) {
-      if (test(line)) return true;
-    }
-    if (GetTickCount() - start >= limitMs) return false;
-    Sleep(10);
-  }
+  return WaitUntil(
+      [&] {
+        const std::vector<std::string> lines = Lines();
+        return std::any_of(lines.begin(), lines.end(), test);
+      },
+      limitMs);
 }
 
 bool ScopedEnvFile::WaitForLines(size_t count, DWORD limitMs) const {
-  const DWORD start = GetTickCount();
-  while (Lines().size() < count) {
-    if (GetTickCount() - start >= limitMs) return false;
-    Sleep(10);
-  }
-  return true;
+  return WaitUntil([&] { return Lines().size() >= count; }, limitMs);
 }
 
 std::vector<std::string> ScopedEnvFile::Lines() const {
-  std::vector<std::string> lines;
   HANDLE f = CreateFileW(m_path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return lines;
+  if (f == INVALID_HANDLE_VALUE) return {};
   std::string text;
   char chunk[65536];
   DWORD got = 0;
   while (ReadFile(f, chunk, sizeof chunk, &got, nullptr) && got > 0) text.append(chunk, got);
   CloseHandle(f);
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t nl = text.find('\n', start);
-    if (nl == std::string::npos) nl = text.size();
-    std::string line = text.substr(start, nl - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = nl + 1;
-  }
-  return lines;
+  return SplitLines(text);
 }
 
 void ScopedEnvFile::Clear() const { WriteAll(m_path, {}); }

@@ -4,12 +4,16 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/log_lines.h"
 #include "tests/support/log_switch.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/stmctl_runner.h"
@@ -45,15 +49,59 @@ std::vector<json> EventsOf(const std::vector<json>& lines, const std::string& ki
   return found;
 }
 
-// Two queries with the trace log switched on, read back through stmctl.
+std::string Utf8(const std::wstring& text) {
+  std::string out(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                                          nullptr, 0, nullptr, nullptr)),
+                  '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), static_cast<int>(out.size()),
+                      nullptr, nullptr);
+  return out;
+}
+
+std::string ProcessField(DWORD processId) {
+  char text[16];
+  snprintf(text, sizeof(text), "%04lX", static_cast<unsigned long>(processId));
+  return text;
+}
+
+// Queries with the trace log of this machine switched on, read back through
+// stmctl. Every process that loads monicore while the switch is on writes to
+// that log, and monicore reads the switch at its first trace line: a program
+// an earlier suite left running may add lines at any moment. So the tests
+// read back the lines of their own queries' processes, copied to a file.
 class StmctlLog : public ::testing::Test {
  protected:
   void Query(LONG expected) {
-    json out = json::parse(RunStmctl(L"query \"Sample Inkjet Local\""), nullptr, false);
+    const stmtest::StmctlRun run = RunStmctlWithExitCode(L"query \"Sample Inkjet Local\"");
+    json out = json::parse(run.out, nullptr, false);
     ASSERT_TRUE(out.is_object());
     ASSERT_EQ(expected, out["result"]);
+    m_queries.insert(ProcessField(run.processId));
+  }
+  bool OwnProcess(const json& event) const {
+    return event.is_object() && event["process"].is_string() && m_queries.count(event["process"].get<std::string>()) > 0;
+  }
+  // The lines the queries wrote, in UTF-8 with `lineEnd` after each, in a
+  // file of the test.
+  std::wstring OwnLog(const std::string& lineEnd = "\n") {
+    std::string text;
+    bool keep = false;
+    for (const std::string& line : stmtest::SplitLines(Utf8(log.Text()))) {
+      const size_t field = line.find(';');
+      // A line without the prefix continues the message of the line before.
+      if (field != std::string::npos && field >= 4 && field <= 8 &&
+          line.find_first_not_of("0123456789ABCDEF") == field)
+        keep = m_queries.count(line.substr(0, field)) > 0;
+      if (keep) text += line + lineEnd;
+    }
+    return m_dir.Write(L"own" + std::to_wstring(m_logs++) + L".log", text);
   }
   stmtest::ScopedMachineTraceLog log;
+
+ private:
+  stmtest::ScratchDir m_dir{L"slg"};
+  std::set<std::string> m_queries;
+  int m_logs = 0;
 };
 
 TEST_F(StmctlLog, AQueryDecodesBackToTheReplyThePrinterSent) {
@@ -63,7 +111,12 @@ TEST_F(StmctlLog, AQueryDecodesBackToTheReplyThePrinterSent) {
 
   stmtest::StmctlRun run = RunStmctlWithExitCode(L"log");  // this machine's log
   ASSERT_EQ(0u, run.exitCode) << run.err;
-  std::vector<json> lines = JsonLines(run.out);
+  std::vector<json> machine = JsonLines(run.out);
+  machine.erase(std::remove_if(machine.begin(), machine.end(), [&](const json& e) { return !OwnProcess(e); }),
+                machine.end());
+  const std::wstring own = L"\"" + OwnLog() + L"\"";
+  std::vector<json> lines = JsonLines(RunStmctl(L"log " + own));
+  EXPECT_EQ(machine.size(), lines.size()) << "the copy holds what the queries wrote to this machine's log";
   std::vector<json> replies = EventsOf(lines, "status");
   ASSERT_EQ(2u, replies.size()) << run.out;
   const json& r = replies[0];
@@ -83,18 +136,19 @@ TEST_F(StmctlLog, AQueryDecodesBackToTheReplyThePrinterSent) {
   EXPECT_TRUE(EventsOf(lines, "error").empty()) << run.out;
 
   // Filters: printer names compare without case, threads by number.
-  EXPECT_EQ(lines.size(), JsonLines(RunStmctl(L"log --printer \"sample inkjet LOCAL\"")).size());
-  EXPECT_EQ("", RunStmctl(L"log --printer \"Sample Inkjet Network\""));
-  EXPECT_EQ("", RunStmctl(L"log --since 99999:00.000"));
+  EXPECT_EQ(lines.size(), JsonLines(RunStmctl(L"log " + own + L" --printer \"sample inkjet LOCAL\"")).size());
+  EXPECT_EQ("", RunStmctl(L"log " + own + L" --printer \"Sample Inkjet Network\""));
+  EXPECT_EQ("", RunStmctl(L"log " + own + L" --since 99999:00.000"));
   std::string thread = r["thread"];
-  std::vector<json> ofThread = JsonLines(RunStmctl(L"log --thread 0" + std::wstring(thread.begin(), thread.end())));
+  std::vector<json> ofThread =
+      JsonLines(RunStmctl(L"log " + own + L" --thread 0" + std::wstring(thread.begin(), thread.end())));
   ASSERT_EQ(1u, ofThread.size());
   EXPECT_EQ(r["line"], ofThread[0]["line"]);
   stmtest::StmctlRun badSince = RunStmctlWithExitCode(L"log --since 5");
   EXPECT_EQ(1u, badSince.exitCode);
   EXPECT_NE(std::string::npos, badSince.err.find("--since")) << badSince.err;
 
-  std::vector<json> summary = JsonLines(RunStmctl(L"log --summary"));
+  std::vector<json> summary = JsonLines(RunStmctl(L"log " + own + L" --summary"));
   ASSERT_EQ(1u, summary.size());
   const json& s = summary[0];
   EXPECT_EQ("Sample Inkjet Local", s["printer"]);
@@ -112,18 +166,7 @@ TEST_F(StmctlLog, ReadsTheLogAfterAnEditorConvertedIt) {
   stmtest::ScopedScenario scenario(Scenario());
   Query(24);
   // UTF-8 with CR LF line ends, as an editor or a mail program saves it.
-  const std::wstring text = log.Text();
-  std::string utf8(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                                           nullptr, 0, nullptr, nullptr)),
-                   '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(),
-                      static_cast<int>(utf8.size()), nullptr, nullptr);
-  std::string crlf;
-  for (char c : utf8) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  stmtest::ScratchDir dir(L"slg");
-  const std::wstring path = dir.Write(L"mailed.log", crlf);
-
-  std::vector<json> replies = EventsOf(JsonLines(RunStmctl(L"log \"" + path + L"\"")), "status");
+  std::vector<json> replies = EventsOf(JsonLines(RunStmctl(L"log \"" + OwnLog("\r\n") + L"\"")), "status");
   ASSERT_EQ(1u, replies.size());
   EXPECT_EQ(kReplyHex, replies[0]["reply_hex"]);
   EXPECT_EQ(6, replies[0]["status_number"]);
@@ -135,7 +178,8 @@ TEST_F(StmctlLog, InjectedFaultsShowAsAnExceptionAndAnError) {
   scenario.Update(Scenario("Fault.QvGetStatus.1st=-17\n"));
   Query(-17);
 
-  std::vector<json> lines = JsonLines(RunStmctl(L"log"));
+  const std::wstring own = L"\"" + OwnLog() + L"\"";
+  std::vector<json> lines = JsonLines(RunStmctl(L"log " + own));
   EXPECT_TRUE(EventsOf(lines, "status").empty());
   std::vector<json> raised = EventsOf(lines, "exception");
   ASSERT_EQ(1u, raised.size());
@@ -147,7 +191,7 @@ TEST_F(StmctlLog, InjectedFaultsShowAsAnExceptionAndAnError) {
   EXPECT_EQ("QvGetStatus(1st)", failed[0]["entry_point"]);
   EXPECT_EQ(-17, failed[0]["result"]);
 
-  std::vector<json> summary = JsonLines(RunStmctl(L"log --summary"));
+  std::vector<json> summary = JsonLines(RunStmctl(L"log " + own + L" --summary"));
   ASSERT_EQ(1u, summary.size());
   EXPECT_EQ(0, summary[0]["replies"]);
   EXPECT_EQ(1, summary[0]["exceptions"]);
