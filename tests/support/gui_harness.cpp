@@ -123,7 +123,10 @@ bool WaitIdle(DWORD limitMs) {
     MSG msg;
     bool any = false;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      any = true;
+      // A timer of the thread fires again and again: it is handled, but it
+      // does not count as work, or a 20 ms timer keeps the thread from ever
+      // looking idle on a slow machine.
+      if (msg.message != WM_TIMER) any = true;
       DispatchOne(msg);
     }
     const DWORD pending = HIWORD(GetQueueStatus(QS_ALLINPUT & ~QS_TIMER));
