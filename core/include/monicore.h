@@ -104,3 +104,12 @@ MONICORE_API LONG WINAPI PrPurvexSameDrvs(LPCWSTR pszDriverName, LPCWSTR pszMode
 MONICORE_API LONG WINAPI PrGetGoVelmoUrl(LPCWSTR pszPrinterName, LPCWSTR pszDriverName, LPCWSTR pszPortName,
                                          LPCWSTR pszModelID, DWORD dwCategory, LPCWSTR pszAdditional,
                                          DWORD* pdwSize, LPWSTR pszUrl);
+
+// The package pop-up of one ink, run on the calling thread until it closes
+// (the driver's ink monitor program calls it with the values of its
+// parameter file): ink number two digits, ink status "L" for low, anything
+// else for used up. Shows nothing when a value is missing, the user
+// switched the pop-ups off, or the pop-up of that ink is open already.
+// Always 1.
+MONICORE_API int WINAPI PrPackagePopUp(LPCWSTR pszPrinterName, LPCWSTR pszDriverName, LPCWSTR pszPortName,
+                                       LPCWSTR pszModelID, LPCWSTR pszInkNumber, LPCWSTR pszInkStatus);
