@@ -13,8 +13,8 @@
 #include "foundation/drvfiles.h"
 #include "foundation/modelfiles.h"
 #include "foundation/monitorkey.h"
+#include "foundation/recordlibraries.h"
 #include "foundation/resstring.h"
-#include "foundation/safeload.h"
 #include "foundation/scopedwin.h"
 #include "foundation/settings.h"
 
@@ -27,49 +27,30 @@ constexpr wchar_t kShopKey[] = L"software\\VELMO\\PURVEX_JP";
 // A site number is a short code; a longer value is not one.
 constexpr DWORD kMaxSiteNumberBytes = kMaxText * sizeof(wchar_t);
 
-// The package libraries of the printer's model, loaded for the call; the
-// resource library is the process's current resource module meanwhile,
-// and the previous one comes back on every path.
-class CPackageLibraries {
- public:
-  CPackageLibraries() : m_previousResources(BaseInfo().m_hResourceInstance) {}
-  ~CPackageLibraries() { BaseInfo().m_hResourceInstance = m_previousResources; }
-  CPackageLibraries(const CPackageLibraries&) = delete;
-  CPackageLibraries& operator=(const CPackageLibraries&) = delete;
-
-  bool Load(const CPackagePopUpArgs& args) {
-    CTraceScope trace(L"CPackageLibraries::Load");
-    const std::wstring installDir = GetInstallDirectory(args.driverName, args.printerName);
-    std::wstring model = GetDriverString(L"ModelID", args.driverName, args.printerName);
-    if (model.empty()) model = args.modelId;
-    const std::wstring profile = GetModelDataFile(args.driverName, model, args.printerName);
-    if (installDir.empty() || profile.empty()) {
-      trace.Write(L"error : no install folder or profile\n");
-      return false;
-    }
-    const std::wstring resourceName = ReadIniText(profile, model.c_str(), L"RESDLL");
-    const std::wstring bitmapName = ReadIniText(profile, model.c_str(), L"BMPDLL");
-    if (resourceName.empty() || bitmapName.empty()) {
-      trace.Write(L"error : RESDLL or BMPDLL missing\n");
-      return false;
-    }
-    m_resources.Reset(LoadModuleSafely(installDir + resourceName));
-    m_bitmaps.Reset(LoadModuleSafely(installDir + bitmapName));
-    if (!m_resources || !m_bitmaps) {
-      trace.Write(L"error : LoadLibrary %s / %s\n", resourceName.c_str(), bitmapName.c_str());
-      return false;
-    }
-    BaseInfo().m_hResourceInstance = m_resources.Get();
-    return true;
+// The package libraries of the printer's model: the model's RESDLL and
+// BMPDLL in the install folder. Both must be named and load.
+bool LoadPackageLibraries(const CPackagePopUpArgs& args, CRecordLibraries& libraries) {
+  CTraceScope trace(L"LoadPackageLibraries");
+  const std::wstring installDir = GetInstallDirectory(args.driverName, args.printerName);
+  std::wstring model = GetDriverString(L"ModelID", args.driverName, args.printerName);
+  if (model.empty()) model = args.modelId;
+  const std::wstring profile = GetModelDataFile(args.driverName, model, args.printerName);
+  if (installDir.empty() || profile.empty()) {
+    trace.Write(L"error : no install folder or profile\n");
+    return false;
   }
-  HINSTANCE Resources() const { return m_resources.Get(); }
-  HINSTANCE Bitmaps() const { return m_bitmaps.Get(); }
-
- private:
-  HINSTANCE m_previousResources;
-  CScopedModule m_resources;
-  CScopedModule m_bitmaps;
-};
+  const std::wstring resourceName = ReadIniText(profile, model.c_str(), L"RESDLL");
+  const std::wstring bitmapName = ReadIniText(profile, model.c_str(), L"BMPDLL");
+  if (resourceName.empty() || bitmapName.empty()) {
+    trace.Write(L"error : RESDLL or BMPDLL missing\n");
+    return false;
+  }
+  if (!libraries.LoadResources(installDir + resourceName) || !libraries.LoadBitmaps(installDir + bitmapName)) {
+    trace.Write(L"error : LoadLibrary %s / %s\n", resourceName.c_str(), bitmapName.c_str());
+    return false;
+  }
+  return true;
+}
 
 bool AllGiven(const CPackagePopUpArgs& args) {
   for (const std::wstring* text : {&args.printerName, &args.driverName, &args.portName, &args.modelId,
@@ -148,8 +129,10 @@ PackagePopUpForm CallPackagePopUp(const CPackagePopUpArgs& args) {
     return PackagePopUpForm::kNone;
   }
 
-  CPackageLibraries libraries;
-  if (!libraries.Load(args)) return PackagePopUpForm::kNone;
+  // The package resource library is the current resource module while the
+  // pop-up runs; the caller's comes back on every path.
+  CRecordLibraries libraries;
+  if (!LoadPackageLibraries(args, libraries)) return PackagePopUpForm::kNone;
 
   CPackageFrameContext context;
   context.printerName = args.printerName;
@@ -160,7 +143,7 @@ PackagePopUpForm CallPackagePopUp(const CPackagePopUpArgs& args) {
   context.inkEnd = args.inkStatus != L"L";
   context.monitorKey = monitorKey;
   context.resources = libraries.Resources();
-  context.bitmaps = libraries.Bitmaps();
+  context.bitmaps = BaseInfo().m_hBitmapInstance;
   context.siteNumber = ReadShopSiteNumber();
   context.linkTemplate = LoadResourceString(libraries.Resources(), IDS_PACKAGE_LINK);
 

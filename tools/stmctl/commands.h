@@ -13,6 +13,7 @@ int CmdTray(int argc, wchar_t** argv);
 int CmdView(int argc, wchar_t** argv);
 int CmdSpoolJob(int argc, wchar_t** argv);
 int CmdUrl(int argc, wchar_t** argv);
+int CmdPackage(int argc, wchar_t** argv);
 
 int Usage();
 int Fail(const std::wstring& message);

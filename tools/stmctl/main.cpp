@@ -28,7 +28,9 @@ int Usage() {
       "                    closes; with --job, type 3 follows that print job\n"
       "  spooljob PRINTER  the printer's print queue window (PrDisplaySpoolJob)\n"
       "  url PRINTER --category N [--extra TEXT] [--size BYTES]\n"
-      "                    a shop or support link of the printer (PrGetGoVelmoUrl): result, size, url\n",
+      "                    a shop or support link of the printer (PrGetGoVelmoUrl): result, size, url\n"
+      "  package PRINTER INK L|E  the package pop-up of ink INK (two digits), low or used up\n"
+      "                    (PrPackagePopUp) until it closes\n",
       stderr);
   return 2;
 }
@@ -65,5 +67,6 @@ int wmain(int argc, wchar_t** argv) {
   if (wcscmp(command, L"view") == 0) return CmdView(argc - 2, argv + 2);
   if (wcscmp(command, L"spooljob") == 0) return CmdSpoolJob(argc - 2, argv + 2);
   if (wcscmp(command, L"url") == 0) return CmdUrl(argc - 2, argv + 2);
+  if (wcscmp(command, L"package") == 0) return CmdPackage(argc - 2, argv + 2);
   return Usage();
 }

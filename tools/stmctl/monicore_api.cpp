@@ -24,6 +24,7 @@ CMonicoreApi::CMonicoreApi() {
   bind(PrStartView, "PrStartView");
   bind(PrDisplaySpoolJob, "PrDisplaySpoolJob");
   bind(PrGetGoVelmoUrl, "PrGetGoVelmoUrl");
+  bind(PrPackagePopUp, "PrPackagePopUp");
 }
 
 CMonicoreApi::~CMonicoreApi() = default;

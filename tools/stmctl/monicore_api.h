@@ -21,6 +21,7 @@ class CMonicoreApi {
   using PrStartViewFn = int(WINAPI*)(int, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, const BYTE*, DWORD);
   using PrDisplaySpoolJobFn = int(WINAPI*)(LPCWSTR, HWND);
   using PrGetGoVelmoUrlFn = LONG(WINAPI*)(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, DWORD, LPCWSTR, DWORD*, LPWSTR);
+  using PrPackagePopUpFn = int(WINAPI*)(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR);
 
   CMonicoreApi();
   ~CMonicoreApi();
@@ -42,6 +43,7 @@ class CMonicoreApi {
   PrStartViewFn PrStartView = nullptr;
   PrDisplaySpoolJobFn PrDisplaySpoolJob = nullptr;
   PrGetGoVelmoUrlFn PrGetGoVelmoUrl = nullptr;
+  PrPackagePopUpFn PrPackagePopUp = nullptr;
 
  private:
   CScopedModule m_module;
