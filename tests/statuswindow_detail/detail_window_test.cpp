@@ -191,7 +191,11 @@ TEST_F(DetailWindow, CopyDataBlocksThatLieChangeNothingAndAJobBlockStartsTheProg
   std::vector<uint8_t> shortBlock = jobinfo::BuildJobBlock(7, 1);
   data = COPYDATASTRUCT{0, 12, shortBlock.data()};
   SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
-  EXPECT_TRUE(WaitForCheck("block refused", 2)) << "both lying blocks are refused";
+  // Why each is refused is the rules test's business; here the window goes
+  // on as it was. (Their "block refused" trace lines are not counted: a trace
+  // line that meets another writer of the log is lost, and the window's
+  // workers write to it all the time.)
+  EXPECT_EQ(0u, Checks("Add job")) << "no job taken from a lying block";
   EXPECT_EQ(2, ShownType(window));
 
   const std::vector<uint8_t> job = jobinfo::BuildJobBlock(7, 1);
