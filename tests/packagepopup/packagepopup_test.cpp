@@ -200,6 +200,21 @@ CPopUpRun::Act CloseAfter(const wchar_t* screenshot = nullptr) {
   };
 }
 
+// Takes a screenshot (when named), clicks the shop button, waits for the
+// address to be opened and closes the pop-up.
+CPopUpRun::Act OpenShopThenClose(CRecordingOpener& opener, const wchar_t* screenshot = nullptr) {
+  return [&opener, screenshot](HWND popUp, HWND, Seen&) {
+    if (screenshot != nullptr) {
+      EXPECT_TRUE(gui::WaitIdle());
+      gui::SaveScreenshot(gui::CaptureWindow(popUp), screenshot);
+    }
+    Click(popUp, IDC_PACKAGE_SHOP);
+    EXPECT_TRUE(gui::PumpUntil([&] { return !opener.opened.empty(); }, stmtest::kEventLimitMs));
+    Click(popUp, IDC_PACKAGE_CLOSE);
+    return true;
+  };
+}
+
 class PackagePopUpTest : public ::testing::Test {
  public:
   void SetUp() override {
@@ -272,15 +287,7 @@ TEST_F(PackagePopUpTest, WithSiteNumberTheShopFormOpensTheEncodedLink) {
   SetInk(L"01", L"M");
   CRecordingOpener opener;
   Seen seen;
-  auto act = [&](HWND popUp, HWND, Seen&) {
-    EXPECT_TRUE(gui::WaitIdle());
-    gui::SaveScreenshot(gui::CaptureWindow(popUp), L"package-v2");
-    Click(popUp, IDC_PACKAGE_SHOP);
-    gui::PumpUntil([&] { return !opener.opened.empty(); }, stmtest::kEventLimitMs);
-    Click(popUp, IDC_PACKAGE_CLOSE);
-    return true;
-  };
-  EXPECT_EQ(CPopUpRun::Run(Args(), act, seen), PackagePopUpForm::kShop);
+  EXPECT_EQ(CPopUpRun::Run(Args(), OpenShopThenClose(opener, L"package-v2"), seen), PackagePopUpForm::kShop);
   ASSERT_TRUE(seen.shown);
   EXPECT_TRUE(seen.hasShopButton);
   EXPECT_EQ(seen.shop, SampleString(IDS_PACKAGE_SHOP));
@@ -294,13 +301,7 @@ TEST_F(PackagePopUpTest, CleaningCartridgeWithoutItsRecordShowsTheFirstRecord) {
   SetInk(L"01", L"CL");
   CRecordingOpener opener;
   Seen seen;
-  auto act = [&](HWND popUp, HWND, Seen&) {
-    Click(popUp, IDC_PACKAGE_SHOP);
-    gui::PumpUntil([&] { return !opener.opened.empty(); }, stmtest::kEventLimitMs);
-    Click(popUp, IDC_PACKAGE_CLOSE);
-    return true;
-  };
-  EXPECT_EQ(CPopUpRun::Run(Args(), act, seen), PackagePopUpForm::kShop);
+  EXPECT_EQ(CPopUpRun::Run(Args(), OpenShopThenClose(opener), seen), PackagePopUpForm::kShop);
   EXPECT_EQ(seen.picture, SamplePicture(31200));
   ASSERT_EQ(opener.opened.size(), 1u);
   EXPECT_EQ(opener.opened[0], L"https://shop.example.com/cartridge?model=SX-100&ink=SX-21BK&site=7");
