@@ -10,6 +10,7 @@
 // is only waited for goes into a CScopedThread.
 #pragma once
 #include <windows.h>
+#include <commctrl.h>
 #include <rpc.h>
 #include <winspool.h>
 
@@ -102,6 +103,11 @@ struct CHookTraits {
   static bool IsValid(HHOOK h) { return h != nullptr; }
   static void Close(HHOOK h) { UnhookWindowsHookEx(h); }
 };
+struct CImageListTraits {  // ImageList_Destroy: link comctl32 where one is used
+  static HIMAGELIST Invalid() { return nullptr; }
+  static bool IsValid(HIMAGELIST h) { return h != nullptr; }
+  static void Close(HIMAGELIST h) { ImageList_Destroy(h); }
+};
 struct CRpcBindingTraits {
   static RPC_BINDING_HANDLE Invalid() { return nullptr; }
   static bool IsValid(RPC_BINDING_HANDLE h) { return h != nullptr; }
@@ -125,6 +131,7 @@ using CScopedIcon = CScoped<HICON, CIconTraits>;
 using CScopedMenu = CScoped<HMENU, CMenuTraits>;
 using CScopedDC = CScoped<HDC, CDCTraits>;
 using CScopedHook = CScoped<HHOOK, CHookTraits>;
+using CScopedImageList = CScoped<HIMAGELIST, CImageListTraits>;
 using CScopedRpcBinding = CScoped<RPC_BINDING_HANDLE, CRpcBindingTraits>;
 using CScopedRpcString = CScoped<RPC_WSTR, CRpcStringTraits>;
 using CScopedThread = CScoped<HANDLE, CHandleTraits>;

@@ -4,6 +4,11 @@
 #include "foundation/safeload.h"
 #include "foundation/diaglog.h"
 
+CSAgentLibrary::~CSAgentLibrary() {
+  m_worker.Stop(INFINITE);
+  Unload();
+}
+
 bool CSAgentLibrary::Load(const std::wstring& path) {
   CTraceScope trace(L"CSAgentLibrary::Load");
   Unload();
@@ -49,26 +54,69 @@ int CSAgentLibrary::InstallSAgent(const std::wstring& driverName) {
   CTraceScope trace(L"CSAgentLibrary::InstallSAgent");
   std::string ansi;
   if (!PrepareCall(trace, driverName, ansi)) return -1;
-  return m_pfnInstallSAgent(ansi.c_str());
+  CLockHolder lock(m_callLock);
+  const int result = m_pfnInstallSAgent(ansi.c_str());
+  trace.Write(L"InstallSAgent : %d\n", result);
+  return result;
 }
 
 int CSAgentLibrary::StartSAgent(const std::wstring& driverName, int start) {
   CTraceScope trace(L"CSAgentLibrary::StartSAgent");
   std::string ansi;
   if (!PrepareCall(trace, driverName, ansi)) return -1;
-  return m_pfnStartSAgent(ansi.c_str(), start);
+  CLockHolder lock(m_callLock);
+  const int result = m_pfnStartSAgent(ansi.c_str(), start);
+  trace.Write(L"StartSAgent : %d\n", result);
+  return result;
 }
 
 int CSAgentLibrary::CheckSAgent(const std::wstring& driverName, int* state) {
   CTraceScope trace(L"CSAgentLibrary::CheckSAgent");
   std::string ansi;
   if (!PrepareCall(trace, driverName, ansi)) return -1;
-  return m_pfnCheckSAgent(ansi.c_str(), state);
+  CLockHolder lock(m_callLock);
+  const int result = m_pfnCheckSAgent(ansi.c_str(), state);
+  trace.Write(L"CheckSAgent : %d\n", result);
+  return result;
 }
 
 int CSAgentLibrary::UninstallSAgent(const std::wstring& driverName) {
   CTraceScope trace(L"CSAgentLibrary::UninstallSAgent");
   std::string ansi;
   if (!PrepareCall(trace, driverName, ansi)) return -1;
-  return m_pfnUninstallSAgent(ansi.c_str());
+  CLockHolder lock(m_callLock);
+  const int result = m_pfnUninstallSAgent(ansi.c_str());
+  trace.Write(L"UninstallSAgent : %d\n", result);
+  return result;
+}
+
+int CSAgentLibrary::RunOperation(CSAgentOperation operation, const std::wstring& driverName) {
+  CTraceScope trace(L"CSAgentLibrary::RunOperation");
+  trace.Write(L"operation %d\n", static_cast<int>(operation));
+  switch (operation) {
+    case CSAgentOperation::kInstall:
+      return InstallSAgent(driverName);
+    case CSAgentOperation::kInstallAndStart: {
+      int result = InstallSAgent(driverName);
+      int state = -1;
+      if (CheckSAgent(driverName, &state) == 0 && state == 0) result = StartSAgent(driverName, 1);
+      return result;
+    }
+    case CSAgentOperation::kUninstall:
+      return UninstallSAgent(driverName);
+  }
+  return -1;
+}
+
+bool CSAgentLibrary::StartOperation(CSAgentOperation operation, const std::wstring& driverName, HWND notify,
+                                    UINT message, DWORD waitMs) {
+  CTraceScope trace(L"CSAgentLibrary::StartOperation");
+  if (!m_worker.Join(waitMs)) {
+    trace.Write(L"Error : the previous operation is still running\n");
+    return false;
+  }
+  return m_worker.Start([this, operation, driverName, notify, message](CWorkerRun&) {
+    const int result = RunOperation(operation, driverName);
+    PostMessageW(notify, message, static_cast<WPARAM>(operation), static_cast<LPARAM>(result));
+  });
 }

@@ -113,3 +113,26 @@ MONICORE_API LONG WINAPI PrGetGoVelmoUrl(LPCWSTR pszPrinterName, LPCWSTR pszDriv
 // Always 1.
 MONICORE_API int WINAPI PrPackagePopUp(LPCWSTR pszPrinterName, LPCWSTR pszDriverName, LPCWSTR pszPortName,
                                        LPCWSTR pszModelID, LPCWSTR pszInkNumber, LPCWSTR pszInkStatus);
+
+// Settings and the tray icon, called by the front-end and the driver's
+// companion programs.
+//
+// The monitoring preferences of the printer (or of the port, when the
+// printer name is empty), on the caller's thread until they close. 0 OK,
+// 1 cancelled (also: monitoring is masked for the printer, or the printer
+// cannot be served), -3 the dialog ended otherwise, -1 it could not be shown.
+MONICORE_API int WINAPI PrStartPreference(LPCWSTR pszPrinterName, LPCWSTR pszDriverName, LPCWSTR pszPortName,
+                                          LPCWSTR pszModelID, LPCWSTR pszDatFileName, LPCWSTR pszResourceName);
+// The printer's printing preferences, stored as its defaults when the user
+// confirms them; only for the driver's companion program. 1 handled here
+// (shown or not); 0 another one is open for the printer.
+MONICORE_API int WINAPI PrDocumentProperties(LPCWSTR pszPrinterName);
+// Registers and starts the tray agent of every printer of the driver (only
+// the one named, when a printer name is given) after an installation. One
+// call at a time; always 1.
+MONICORE_API int WINAPI PrIconInstall(LPCWSTR pszPrinterName, LPCWSTR pszDriverName, LPCWSTR pszModelID);
+// Asks whether the printer gets its tray icon; on yes the icon is
+// registered and its agent started, on no the question is not asked again.
+// 0 after the dialog; -1 it could not be shown (or another one is open).
+MONICORE_API int WINAPI PrEntryIconDlg(LPCWSTR pszPrinterName, LPCWSTR pszDriverName, LPCWSTR pszPortName,
+                                       LPCWSTR pszModelID);

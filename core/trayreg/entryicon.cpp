@@ -7,13 +7,17 @@
 #include "foundation/diaglog.h"
 #include "foundation/drvfiles.h"
 #include "foundation/monitorkey.h"
+#include "foundation/objectname.h"
 #include "foundation/runentry.h"
 #include "foundation/scopedwin.h"
 #include "foundation/settings.h"
 
+std::wstring EntryIconDlgMutexName(const wchar_t* printer) {
+  return KernelObjectName(kEntryIconDlgMutexPrefix, TrayRegText(printer));
+}
+
 bool IsEntryIconDlgRunning(const wchar_t* printer) {
-  const std::wstring name = kEntryIconDlgMutexPrefix + TrayRegText(printer);
-  CScopedHandle mutex(OpenMutexW(SYNCHRONIZE, FALSE, name.c_str()));
+  CScopedHandle mutex(OpenMutexW(SYNCHRONIZE, FALSE, EntryIconDlgMutexName(printer).c_str()));
   return mutex.IsValid();
 }
 

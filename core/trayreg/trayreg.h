@@ -21,7 +21,7 @@
 
 #include <string>
 
-// Value of the named mutex an open entry icon dialog holds for its printer.
+// Prefix of the named mutex an open entry icon dialog holds for its printer.
 inline constexpr wchar_t kEntryIconDlgMutexPrefix[] = L"ENTRY_ICON_DLG_MUOBJNAME_";
 // A tray agent command line longer than this starts nothing.
 inline constexpr size_t kMaxTrayCommandLine = 519;
@@ -93,6 +93,11 @@ int IsWow64();
 // the driver access module. True when it is.
 bool CheckInkOrderReg(const wchar_t* driver);
 
+// The name of the printer's entry icon dialog mutex: the prefix and the
+// printer name with every backslash made a slash (a backslash would make
+// the name of a printer connection, "\\server\printer", an invalid object
+// name).
+std::wstring EntryIconDlgMutexName(const wchar_t* printer);
 // Whether an entry icon dialog is open for the printer (its mutex exists).
 bool IsEntryIconDlgRunning(const wchar_t* printer);
 // The entry icon rule of a status window opening: when the printer's tray

@@ -3,44 +3,26 @@
 // sample; what the spooler asks of a configuration module when a printer is
 // added or its document settings are read is answered here: the default
 // document settings (A4 or Letter, portrait, colour) and the matching device
-// capabilities. The sample has no property sheets.
+// capabilities; asked with a property sheet request, it adds its one-page
+// printing preferences (sxdrvsheet.cpp).
 #include <windows.h>
 #include <winspool.h>
 
 #include <cstddef>
 #include <cwchar>
 
-namespace {
+#include "sxdrv.h"
 
-// Public layout of the spooler's DOCUMENTPROPERTYHEADER (not in the mingw
-// headers).
-struct DocumentPropertyHeader {
-  WORD cbSize;
-  WORD Reserved;
-  HANDLE hPrinter;
-  LPWSTR pszPrinterName;
-  DEVMODEW* pdmIn;
-  DEVMODEW* pdmOut;
-  DWORD cbOut;
-  DWORD fMode;
-};
+namespace {
 
 constexpr WORD kDriverVersion = 0x0100;
 constexpr DWORD kFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_COLOR |
                           DM_PRINTQUALITY | DM_YRESOLUTION;
 
-struct Paper {
-  WORD id;
-  const wchar_t* name;
-  POINT size;  // tenths of a millimetre
-};
-const Paper kPapers[] = {
-    {DMPAPER_A4, L"A4", {2100, 2970}},
-    {DMPAPER_LETTER, L"Letter", {2159, 2794}},
-};
+}  // namespace
 
 bool KnownPaper(short id) {
-  for (const Paper& p : kPapers)
+  for (const SxPaper& p : kPapers)
     if (p.id == id) return true;
   return false;
 }
@@ -74,20 +56,24 @@ void MergeDevMode(const DEVMODEW* in, DEVMODEW* dm) {
     dm->dmColor = in->dmColor;
 }
 
-}  // namespace
+HINSTANCE g_hInstance = nullptr;
 
 extern "C" {
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) DisableThreadLibraryCalls(instance);
+  if (reason == DLL_PROCESS_ATTACH) {
+    g_hInstance = instance;
+    DisableThreadLibraryCalls(instance);
+  }
   return TRUE;
 }
 
 // Without a property sheet request (info null), lParam is the document property
 // header: with no mode or no output buffer the caller asks for the size of the
-// settings, else they are written to the output buffer.
-LONG WINAPI DrvDocumentPropertySheets(void* info, LPARAM lParam) {
-  if (info) return -1;  // no property sheets
+// settings, else they are written to the output buffer. With one, the
+// printing preferences page takes part in the sheet.
+LONG WINAPI DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
+  if (info) return DocumentSheetCall(info, lParam);
   auto* dph = reinterpret_cast<DocumentPropertyHeader*>(lParam);
   if (!dph || dph->cbSize < sizeof(DocumentPropertyHeader)) return -1;
   if (dph->fMode == 0 || !dph->pdmOut) {
@@ -97,8 +83,10 @@ LONG WINAPI DrvDocumentPropertySheets(void* info, LPARAM lParam) {
   DEVMODEW dm;
   DefaultDevMode(dph->pszPrinterName, &dm);
   if ((dph->fMode & DM_IN_BUFFER) && dph->pdmIn) MergeDevMode(dph->pdmIn, &dm);
+  // A size of 0 means the caller did not say; the buffer then has the size
+  // this driver reported when asked (the spooler asks first).
   if (dph->fMode & DM_OUT_BUFFER) {
-    if (dph->cbOut < sizeof(DEVMODEW)) return -1;
+    if (dph->cbOut != 0 && dph->cbOut < sizeof(DEVMODEW)) return -1;
     *dph->pdmOut = dm;
   }
   return IDOK;

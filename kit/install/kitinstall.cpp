@@ -64,6 +64,8 @@ const PackageFile kPackage[] = {
     {L"sxinkord.exe", false},
     {L"sxupdate.exe", false},
     {L"sxinkmon.exe", false},
+    // The shared-printer service program (STMSRV_NAME), a recording stand-in.
+    {L"statsvc.exe", false},
 };
 
 // Virtual printer: into the system directory and the driver's InstallPath.

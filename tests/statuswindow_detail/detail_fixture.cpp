@@ -77,14 +77,12 @@ CDetailPrinter::CDetailPrinter(const std::string& name, const PrinterSetup& setu
                     setup.modelLines;
   m_driver = std::make_unique<stmtest::CTrayDriver>(name, tray);
   if (!m_driver->Ok()) return;
-  m_installDir = GetInstallDirectory(Driver(), Printer());
-  m_dataFile = GetModelDataFile(Driver(), Model(), Printer());
   wchar_t key[260] = {};
   bool created = false;
-  CPrinterIdentity who{Printer().c_str(), Driver().c_str(), L"LPT1:", L"SX-100", m_dataFile.c_str()};
+  CPrinterIdentity who{Printer().c_str(), Driver().c_str(), L"LPT1:", L"SX-100", DataFile().c_str()};
   if (!GetPrinterMonitorKey(who, key, 260, &created)) return;
   // An entry left by an earlier run gets this run's defaults as well.
-  if (WriteEntryDefaults(key, L"SX-100", m_dataFile.c_str()) == 0) m_key = key;
+  if (WriteEntryDefaults(key, L"SX-100", DataFile().c_str()) == 0) m_key = key;
 }
 
 std::string CDetailPrinter::Section(const std::string& status, const std::string& more) const {

@@ -53,8 +53,8 @@ class CDetailPrinter {
   const std::wstring& Driver() const { return m_driver->Driver(); }
   std::wstring Port() const { return m_driver->Port(); }
   std::wstring Model() const { return m_driver->Model(); }
-  const std::wstring& DataFile() const { return m_dataFile; }
-  std::wstring ResourceLibrary() const { return m_installDir + L"sxres.dll"; }
+  const std::wstring& DataFile() const { return m_driver->DataFile(); }
+  std::wstring ResourceLibrary() const { return m_driver->ResourceLibrary(); }
   std::string AnsiPrinter() const { return stmtest::ToAnsi(Printer()); }
   void SetStmSetting(DWORD value) const { m_driver->SetStmSetting(value); }
 
@@ -72,8 +72,6 @@ class CDetailPrinter {
 
  private:
   std::unique_ptr<stmtest::CTrayDriver> m_driver;
-  std::wstring m_installDir;  // the driver directory, with a trailing backslash
-  std::wstring m_dataFile;
   std::wstring m_key;
 };
 

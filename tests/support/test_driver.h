@@ -15,6 +15,11 @@
 //
 //   stmtest::ScopedTestDriver driver("Tray Test", lines, L"LPT1:", "VEAUDF0164=drvaux.dll\r\n",
 //                                    {{"tt_models.ini", modelText}});
+// The main module is a placeholder unless a real one is named (the sample
+// driver's sxdrv.dll, say, whose document settings and printing
+// preferences the spooler then uses):
+//
+//   stmtest::ScopedTestDriver driver("Props Test", lines, L"LPT1:", "", {}, stmtest::ProgramFolder() + L"sxdrv.dll");
 // Header-only: a test that uses it links kitspool.
 #pragma once
 #include <windows.h>
@@ -34,7 +39,8 @@ class ScopedTestDriver {
  public:
   ScopedTestDriver(const std::string& name, const std::string& installLines,
                    const std::wstring& portName = L"LPT1:", const std::string& dataLines = std::string(),
-                   const std::vector<std::pair<std::string, std::string>>& extraFiles = {}) {
+                   const std::vector<std::pair<std::string, std::string>>& extraFiles = {},
+                   const std::wstring& driverModule = std::wstring()) {
     m_name.assign(name.begin(), name.end());
     // All drivers share one spooler directory: every file name is the
     // driver's own.
@@ -49,8 +55,10 @@ class ScopedTestDriver {
     WriteText(m_files[0], "[User Mode Printer Driver Information]\r\nSADatI=" + instName + "\r\n" + dataLines);
     WriteText(m_files[1], "[Install]\r\nREGPATH=DRV,HKEY_LOCAL_MACHINE\\Software\\VELMO\\Tesk\\Driver\\" + name +
                               "\r\n" + installLines + "\r\n");
-    // The spooler takes any file as the main module; no code of it runs here.
-    WriteText(m_files[2], "placeholder driver module\r\n");
+    // The spooler takes any file as the main module; no code of it runs
+    // here unless a real module is given.
+    if (driverModule.empty() || !CopyFileW(driverModule.c_str(), m_files[2].c_str(), FALSE))
+      WriteText(m_files[2], "placeholder driver module\r\n");
     kitspool::DriverFiles files;
     files.name = m_name;
     files.driverPath = m_files[2];

@@ -7,6 +7,8 @@
 #include "core/trayreg/trayreg.h"
 #include "foundation/cmdfile.h"
 #include "foundation/cmdline.h"
+#include "foundation/datreader.h"
+#include "foundation/modelfiles.h"
 #include "foundation/monitorkey.h"
 #include "foundation/runentry.h"
 #include "foundation/settings.h"
@@ -56,7 +58,9 @@ std::string InstallLines(const std::string& name, const TrayDriverSetup& setup) 
 std::string ModelFile(const TrayDriverSetup& setup) {
   std::string model = "[Language]\r\nENU=09,01\r\n[ENU]\r\nResDll=" + setup.resDll + "\r\n" + setup.languageLines +
                       "\r\n[" + std::string(kModel) + "]\r\nPrnDll=monicore.dll\r\nResDll=" + setup.resDll +
-                      "\r\nBmpDll=sxbmp.dll\r\nUTILITY=sxuty\r\nSoundNotifyEnable=1\r\n" + setup.modelLines;
+                      "\r\n" + (setup.bmpDll.empty() ? "" : "BmpDll=" + setup.bmpDll + "\r\n") +
+                      "UTILITY=sxuty\r\n" + setup.modelLines;
+  if (setup.modelLines.find("SoundNotifyEnable") == std::string::npos) model += "\r\nSoundNotifyEnable=1\r\n";
   if (setup.modelLines.find("TrayIconEnable") == std::string::npos) model += "\r\nTrayIconEnable=1\r\n";
   if (setup.modelLines.find("ITEMNUM") == std::string::npos) model += "\r\nITEMNUM=0\r\n";
   return model;
@@ -70,7 +74,11 @@ CTrayDriver::CTrayDriver(const std::string& name, const TrayDriverSetup& setup)
     : m_agent(setup.agentProgram.empty() ? BuildFile(L"traylet.exe") : setup.agentProgram) {
   m_driver = std::make_unique<ScopedTestDriver>(
       name, InstallLines(name, setup), L"LPT1:", "VEAUDF0164=drvaux.dll\r\n" + setup.dataLines,
-      std::vector<std::pair<std::string, std::string>>{{Stem(name) + "_models.ini", ModelFile(setup)}});
+      std::vector<std::pair<std::string, std::string>>{{Stem(name) + "_models.ini", ModelFile(setup)}},
+      setup.driverModule);
+  if (!m_driver->Ok()) return;
+  m_installDir = GetInstallDirectory(Driver(), Printer());
+  m_dataFile = GetModelDataFile(Driver(), Model(), Printer());
 }
 
 CTrayDriver::~CTrayDriver() {

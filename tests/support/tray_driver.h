@@ -27,11 +27,13 @@ inline constexpr char kModel[] = "SX-100";
 
 struct TrayDriverSetup {
   // Lines of the model section besides PrnDll, ResDll, BmpDll and UTILITY;
-  // TrayIconEnable=1 and ITEMNUM=0 unless given here.
+  // SoundNotifyEnable=1, TrayIconEnable=1 and ITEMNUM=0 unless given here.
   std::string modelLines{};
   // Lines of the language section besides ResDll (WAVRES=..., say).
   std::string languageLines{};
   std::string resDll = "sxres.dll";
+  // The bitmap library (BmpDll); empty: the model names none.
+  std::string bmpDll = "sxbmp.dll";
   // Further install script lines (alias MENU for the driver's Menu key).
   std::string installLines{};
   // The driver's tray menu: utility calls 920-922, ink order 923, driver
@@ -53,6 +55,8 @@ struct TrayDriverSetup {
   // Further lines of the driver data file after its "User Mode Printer
   // Driver Information" lines (further sections too).
   std::string dataLines{};
+  // The driver's main module (ScopedTestDriver); a placeholder by default.
+  std::wstring driverModule{};
 };
 
 // A driver of its own and a printer of the same name on port LPT1:.
@@ -65,6 +69,10 @@ class CTrayDriver {
   const std::wstring& Driver() const { return m_driver->Driver(); }
   std::wstring Port() const { return L"LPT1:"; }
   std::wstring Model() const { return std::wstring(kModel, kModel + sizeof kModel - 1); }
+  // The printer's model data file and the sample resource library beside
+  // it, as the front-end passes them; empty until the driver is installed.
+  const std::wstring& DataFile() const { return m_dataFile; }
+  std::wstring ResourceLibrary() const { return m_installDir + L"sxres.dll"; }
 
   // The printer's monitoring key; empty when there is none.
   std::wstring MonitoringKey() const;
@@ -82,7 +90,9 @@ class CTrayDriver {
 
  private:
   std::unique_ptr<ScopedTestDriver> m_driver;
-  std::wstring m_agent;  // the program its logon entries start
+  std::wstring m_agent;       // the program its logon entries start
+  std::wstring m_installDir;  // the driver directory, with a trailing backslash
+  std::wstring m_dataFile;
 };
 
 // A key below HKEY_LOCAL_MACHINE for the life of the object (the driver

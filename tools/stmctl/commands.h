@@ -14,6 +14,10 @@ int CmdView(int argc, wchar_t** argv);
 int CmdSpoolJob(int argc, wchar_t** argv);
 int CmdUrl(int argc, wchar_t** argv);
 int CmdPackage(int argc, wchar_t** argv);
+int CmdPrefs(int argc, wchar_t** argv);
+int CmdDocProps(int argc, wchar_t** argv);
+int CmdEntryIcon(int argc, wchar_t** argv);
+int CmdIconInstall(int argc, wchar_t** argv);
 
 int Usage();
 int Fail(const std::wstring& message);

@@ -30,7 +30,12 @@ int Usage() {
       "  url PRINTER --category N [--extra TEXT] [--size BYTES]\n"
       "                    a shop or support link of the printer (PrGetGoVelmoUrl): result, size, url\n"
       "  package PRINTER INK L|E  the package pop-up of ink INK (two digits), low or used up\n"
-      "                    (PrPackagePopUp) until it closes\n",
+      "                    (PrPackagePopUp) until it closes\n"
+      "  prefs PRINTER     the monitoring preferences (PrStartPreference), until they close\n"
+      "  docprops PRINTER  the printing preferences, stored as the printer's defaults (PrDocumentProperties)\n"
+      "  entryicon PRINTER the question whether the printer gets its tray icon (PrEntryIconDlg)\n"
+      "  iconinstall DRIVER [--printer P]  tray agents of the driver's printers after an installation\n"
+      "                    (PrIconInstall)\n",
       stderr);
   return 2;
 }
@@ -68,5 +73,9 @@ int wmain(int argc, wchar_t** argv) {
   if (wcscmp(command, L"spooljob") == 0) return CmdSpoolJob(argc - 2, argv + 2);
   if (wcscmp(command, L"url") == 0) return CmdUrl(argc - 2, argv + 2);
   if (wcscmp(command, L"package") == 0) return CmdPackage(argc - 2, argv + 2);
+  if (wcscmp(command, L"prefs") == 0) return CmdPrefs(argc - 2, argv + 2);
+  if (wcscmp(command, L"docprops") == 0) return CmdDocProps(argc - 2, argv + 2);
+  if (wcscmp(command, L"entryicon") == 0) return CmdEntryIcon(argc - 2, argv + 2);
+  if (wcscmp(command, L"iconinstall") == 0) return CmdIconInstall(argc - 2, argv + 2);
   return Usage();
 }

@@ -25,6 +25,10 @@ CMonicoreApi::CMonicoreApi() {
   bind(PrDisplaySpoolJob, "PrDisplaySpoolJob");
   bind(PrGetGoVelmoUrl, "PrGetGoVelmoUrl");
   bind(PrPackagePopUp, "PrPackagePopUp");
+  bind(PrStartPreference, "PrStartPreference");
+  bind(PrDocumentProperties, "PrDocumentProperties");
+  bind(PrIconInstall, "PrIconInstall");
+  bind(PrEntryIconDlg, "PrEntryIconDlg");
 }
 
 CMonicoreApi::~CMonicoreApi() = default;

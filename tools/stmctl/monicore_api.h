@@ -22,6 +22,10 @@ class CMonicoreApi {
   using PrDisplaySpoolJobFn = int(WINAPI*)(LPCWSTR, HWND);
   using PrGetGoVelmoUrlFn = LONG(WINAPI*)(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, DWORD, LPCWSTR, DWORD*, LPWSTR);
   using PrPackagePopUpFn = int(WINAPI*)(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR);
+  using PrStartPreferenceFn = int(WINAPI*)(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR);
+  using PrDocumentPropertiesFn = int(WINAPI*)(LPCWSTR);
+  using PrIconInstallFn = int(WINAPI*)(LPCWSTR, LPCWSTR, LPCWSTR);
+  using PrEntryIconDlgFn = int(WINAPI*)(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR);
 
   CMonicoreApi();
   ~CMonicoreApi();
@@ -44,6 +48,10 @@ class CMonicoreApi {
   PrDisplaySpoolJobFn PrDisplaySpoolJob = nullptr;
   PrGetGoVelmoUrlFn PrGetGoVelmoUrl = nullptr;
   PrPackagePopUpFn PrPackagePopUp = nullptr;
+  PrStartPreferenceFn PrStartPreference = nullptr;
+  PrDocumentPropertiesFn PrDocumentProperties = nullptr;
+  PrIconInstallFn PrIconInstall = nullptr;
+  PrEntryIconDlgFn PrEntryIconDlg = nullptr;
 
  private:
   CScopedModule m_module;
