@@ -64,7 +64,9 @@ TEST_F(PrefsBadInput, ResourceLibrariesThatLackWhatThePreferencesTake) {
     ASSERT_TRUE(run->Ended());
     EXPECT_EQ(0, run->Result()) << c.library;
     // The items beyond the known numbers all go by "000".
-    if (c.rows == 99) EXPECT_NE(0xDEADBEEFu, printer.NotifyValue(L"000"));
+    if (c.rows == 99) {
+      EXPECT_NE(0xDEADBEEFu, printer.NotifyValue(L"000"));
+    }
     printer.DeleteMonitoringKey();
   }
 }

@@ -13,8 +13,6 @@ namespace prefstest {
 
 namespace {
 
-std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
-
 std::vector<DWORD> TopicTable(DWORD_PTR data) {
   std::vector<DWORD> table;
   const auto* pair = reinterpret_cast<const DWORD*>(data);
