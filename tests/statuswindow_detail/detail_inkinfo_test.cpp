@@ -71,7 +71,7 @@ TEST_F(DetailInkInfo, Button30600OpensOneCartridgeDialogThatEndsWithTheWindow) {
   ASSERT_NE(nullptr, window);
   PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_CSICINFO_BTN, BN_CLICKED), 0);
   HWND dialog = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (dialog = stmtest::DialogOfThread(run.ThreadId(), IDC_CSIC_NAME_BLACK, false)) != nullptr; }));
+  ASSERT_TRUE(WaitFor([&] { return (dialog = DialogOfThread(run.ThreadId(), IDC_CSIC_NAME_BLACK)) != nullptr; }));
   ASSERT_TRUE(WaitFor([&] { return ItemText(dialog, IDC_CSIC_NAME_COLOR) == L"SXI-10CL"; }));
   EXPECT_EQ(L"SXI-10BK", ItemText(dialog, IDC_CSIC_NAME_BLACK));
   EXPECT_EQ(L"2018/04", ItemText(dialog, IDC_CSIC_DATE_BLACK));
