@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "tests/support/message_window.h"
-#include "tests/support/tray_agent.h"  // WaitUntil
+#include "tests/support/wait_until.h"
 
 namespace stmtest {
 
