@@ -3,13 +3,31 @@
 #include <memory>
 
 #include "core/preferences/stmenvdlg.h"
+#include "core/preferences/stmenvdlg2.h"
 #include "core/trayreg/trayreg.h"
+#include "foundation/datreader.h"
 #include "foundation/diaglog.h"
+
+namespace {
+
+// The ink-ordering check boxes come with the smart ordering library: the
+// driver setting must name a file that is there.
+bool HasSmartOrdering(const wchar_t* driver, const wchar_t* printer) {
+  const std::wstring library = GetDriverString(L"SMRT_PURVEX", driver != nullptr ? driver : L"",
+                                               printer != nullptr ? printer : L"");
+  if (library.empty()) return false;
+  const DWORD attributes = GetFileAttributesW(library.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+}  // namespace
 
 int StatusMonitorSetting(const wchar_t* printer, const wchar_t* driver, const wchar_t* port, const wchar_t* model,
                          const wchar_t* dataFile, const wchar_t* resourceDll) {
   CTraceScope trace(L"StatusMonitorSetting");
-  auto dialog = std::make_unique<CStmEnvDlg>();
+  const bool smart = HasSmartOrdering(driver, printer);
+  trace.Write(L"Dialog : %ls\n", smart ? L"CStmEnvDlg2" : L"CStmEnvDlg");
+  std::unique_ptr<CStmEnvDlg> dialog = smart ? std::make_unique<CStmEnvDlg2>() : std::make_unique<CStmEnvDlg>();
   dialog->SetIdentity(printer, driver, port, model, dataFile, resourceDll);
   if (!dialog->Initialize()) return -1;
   const INT_PTR answer = dialog->DoModal();

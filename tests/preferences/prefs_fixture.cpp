@@ -31,8 +31,9 @@ CPrefsPrinter::CPrefsPrinter(const std::string& name, const PrefsSetup& setup) {
   tray.languageLines = setup.languageLines;
   tray.installLines = setup.installLines;
   tray.bmpDll = setup.bmpDll;
-  // Without the shop library the preferences have no ink-ordering boxes.
-  tray.shopLibrary = "-";
+  // Without the smart ordering library the preferences have no
+  // ink-ordering boxes.
+  if (!setup.smartOrdering) tray.shopLibrary = "-";
   if (!setup.realAgent) tray.agentProgram = stmtest::BuildFile(L"statrun.exe");
   m_driver = std::make_unique<stmtest::CTrayDriver>(name, tray);
 }
@@ -51,7 +52,7 @@ void CPrefsPrinter::SetNotifyValue(const wchar_t* name, DWORD value) const {
 
 std::vector<std::wstring> CPrefsPrinter::Snapshot() const {
   std::vector<std::wstring> lines;
-  for (const std::wstring& path : {MonitoringKey(), MonitoringKey() + L"\\Notify"}) {
+  for (const std::wstring& path : {MonitoringKey(), MonitoringKey() + L"\\Notify", MonitoringKey() + L"\\IC_JP"}) {
     CRegistryKey key;
     if (MonitoringKey().empty() || !key.Open(HKEY_CURRENT_USER, path.c_str())) continue;
     for (DWORD i = 0;; ++i) {

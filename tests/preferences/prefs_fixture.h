@@ -37,6 +37,9 @@ struct PrefsSetup {
   bool realAgent = false;
   // The bitmap library; empty: none.
   std::string bmpDll = "sxbmp.dll";
+  // The driver names a smart ordering library that exists: the
+  // preferences with the ink-ordering boxes.
+  bool smartOrdering = false;
 };
 
 // A printer of a driver of its own, with the preferences' model lines; its
@@ -57,8 +60,8 @@ class CPrefsPrinter {
   std::wstring MonitoringKey() const { return m_driver->MonitoringKey(); }
   DWORD KeyValue(const wchar_t* name) const { return m_driver->KeyValue(name); }
   void SetKeyValue(const wchar_t* name, DWORD value) const { m_driver->SetKeyValue(name, value); }
-  // A Notify value (missing: 0xDEADBEEF) / all values below the key, for
-  // comparisons (name=value lines).
+  // A Notify value (missing: 0xDEADBEEF) / all values of the key and its
+  // Notify and IC_JP sub-keys, for comparisons (name=value lines).
   DWORD NotifyValue(const wchar_t* name) const;
   void SetNotifyValue(const wchar_t* name, DWORD value) const;
   std::vector<std::wstring> Snapshot() const;
