@@ -74,18 +74,8 @@ class PrefsDialog : public ::testing::Test {
   void TearDown() override { printer.DeleteMonitoringKey(); }
 
   // The dialog once it shows; a failure when it does not.
-  HWND Open() {
-    run = StartPreferences(printer);
-    HWND dialog = run->Dialog(IDC_NTFY_LIST);
-    EXPECT_NE(nullptr, dialog);
-    if (dialog != nullptr) Flush(dialog);
-    return dialog;
-  }
-  int Close(HWND dialog, int button) {
-    PostMessageW(dialog, WM_COMMAND, button, 0);
-    EXPECT_TRUE(run->Ended());
-    return run->Result();
-  }
+  HWND Open() { return OpenPreferences(printer, run); }
+  int Close(HWND dialog, int button) { return ClosePreferences(*run, dialog, button); }
 
   static inline CPrefsPrinter printer{"Prefs Dialog Printer"};
   stmtest::ScopedTraceLog trace{L"spd"};

@@ -169,6 +169,20 @@ std::unique_ptr<stmtest::CExportThread> StartPreferences(const CPrefsPrinter& pr
   });
 }
 
+HWND OpenPreferences(const CPrefsPrinter& printer, std::unique_ptr<stmtest::CExportThread>& run) {
+  run = StartPreferences(printer);
+  HWND dialog = run->Dialog(IDC_NTFY_LIST);
+  EXPECT_NE(nullptr, dialog);
+  if (dialog != nullptr) Flush(dialog);
+  return dialog;
+}
+
+int ClosePreferences(stmtest::CExportThread& run, HWND dialog, int button) {
+  PostMessageW(dialog, WM_COMMAND, button, 0);
+  EXPECT_TRUE(run.Ended());
+  return run.Result();
+}
+
 std::vector<CListRow> ListRows(HWND dialog) {
   HWND list = GetDlgItem(dialog, IDC_NTFY_LIST);
   std::vector<CListRow> rows;

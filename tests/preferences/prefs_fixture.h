@@ -141,6 +141,12 @@ class CScopedMachineValue {
 // PrStartPreference for the printer, on a thread of its own.
 std::unique_ptr<stmtest::CExportThread> StartPreferences(const CPrefsPrinter& printer,
                                                          const std::wstring& resources = std::wstring());
+// The preferences of the printer started into `run`, and their dialog once
+// it shows and has handled what was posted to it; a failure when it does
+// not show.
+HWND OpenPreferences(const CPrefsPrinter& printer, std::unique_ptr<stmtest::CExportThread>& run);
+// Presses a button of the dialog and answers PrStartPreference's result.
+int ClosePreferences(stmtest::CExportThread& run, HWND dialog, int button);
 
 // The notification list's rows: text, state image (1 off, 2 on) and the
 // second column.

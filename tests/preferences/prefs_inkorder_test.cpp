@@ -59,18 +59,8 @@ class PrefsInkOrder : public ::testing::Test {
   }
   void TearDown() override { printer.DeleteMonitoringKey(); }
 
-  HWND Open() {
-    run = StartPreferences(printer);
-    HWND dialog = run->Dialog(IDC_NTFY_LIST);
-    EXPECT_NE(nullptr, dialog);
-    if (dialog != nullptr) Flush(dialog);
-    return dialog;
-  }
-  int Close(HWND dialog, int button) {
-    PostMessageW(dialog, WM_COMMAND, button, 0);
-    EXPECT_TRUE(run->Ended());
-    return run->Result();
-  }
+  HWND Open() { return OpenPreferences(printer, run); }
+  int Close(HWND dialog, int button) { return ClosePreferences(*run, dialog, button); }
 
   // The driver's smart ordering library is this build's recorder: it exists.
   static inline CPrefsPrinter printer{"Prefs Ink Order Printer", PrefsSetup{.smartOrdering = true}};
