@@ -26,6 +26,8 @@ inline constexpr wchar_t kPortTargetKey[] = L"Software\\VELMO\\Tesk\\STMData\\VE
 inline constexpr wchar_t kStmCommonKey[] = L"Software\\VELMO\\Tesk\\STMCommon";
 // Debug switches (per user; the progress meter's below the machine root).
 inline constexpr wchar_t kDebugKey[] = L"Software\\Velmo\\Tesk\\Debug";
+// The user's geographical location (value "Nation").
+inline constexpr wchar_t kGeoKey[] = L"Control Panel\\International\\Geo";
 // The switches of the diagnostic log (value "log") and the simple log (value "V_SIC").
 inline constexpr wchar_t kLogSwitchKey[] = L"Software\\Velmo\\Tesk";
 inline constexpr wchar_t kSimpleLogSwitchKey[] = L"SOFTWARE\\VELMO\\Tesk";

@@ -12,6 +12,7 @@ namespace {
 // loaded once and stays.
 using PFN_HtmlHelpW = HWND(WINAPI*)(HWND, LPCWSTR, UINT, DWORD_PTR);
 constexpr UINT kHhHelpContext = 0x000F;  // HH_HELP_CONTEXT
+constexpr UINT kHhDisplayTopic = 0x0000;  // HH_DISPLAY_TOPIC
 
 PFN_HtmlHelpW HtmlHelpEntry() {
   static PFN_HtmlHelpW entry = [] {
@@ -47,6 +48,25 @@ class CSystemShellOpener : public CShellOpener {
     CTraceScope trace(L"OpenWinHelp");
     const BOOL ok = WinHelpW(GetDesktopWindow(), file.c_str(), HELP_CONTEXT, context);
     trace.Write(L"WinHelp %ls %lu : %d\n", file.c_str(), static_cast<unsigned long>(context), ok);
+    return ok != FALSE;
+  }
+
+  HWND OpenHtmlHelpTopic(const std::wstring& file) override {
+    CTraceScope trace(L"OpenHtmlHelpTopic");
+    PFN_HtmlHelpW htmlHelp = HtmlHelpEntry();
+    if (htmlHelp == nullptr) {
+      trace.Write(L"Error : no HTML Help\n");
+      return nullptr;
+    }
+    HWND window = htmlHelp(GetDesktopWindow(), file.c_str(), kHhDisplayTopic, 0);
+    trace.Write(L"HtmlHelp %ls : %p\n", file.c_str(), window);
+    return window;
+  }
+
+  bool OpenWinHelpFile(const std::wstring& file) override {
+    CTraceScope trace(L"OpenWinHelpFile");
+    const BOOL ok = WinHelpW(GetDesktopWindow(), file.c_str(), HELP_FORCEFILE, 0);
+    trace.Write(L"WinHelp %ls : %d\n", file.c_str(), ok);
     return ok != FALSE;
   }
 };

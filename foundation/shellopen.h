@@ -24,6 +24,18 @@ class CShellOpener {
   virtual HWND OpenHtmlHelp(const std::wstring& file, DWORD context) = 0;
   // WinHelpW(desktop, file, HELP_CONTEXT, context).
   virtual bool OpenWinHelp(const std::wstring& file, DWORD context) = 0;
+  // HtmlHelpW(desktop, file, HH_DISPLAY_TOPIC, 0): the help window, or
+  // null. An opener that does not show help files answers null.
+  virtual HWND OpenHtmlHelpTopic(const std::wstring& file) {
+    (void)file;
+    return nullptr;
+  }
+  // WinHelpW(desktop, file, HELP_FORCEFILE, 0). An opener that does not show
+  // help files answers false.
+  virtual bool OpenWinHelpFile(const std::wstring& file) {
+    (void)file;
+    return false;
+  }
 };
 
 // The opener in use: the system's, unless a test replaced it.

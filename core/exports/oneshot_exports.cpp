@@ -1,6 +1,7 @@
 // One-shot status exports: a raw status reply for any caller, no monitoring.
 #include <string>
 
+#include "core/consumables/genuinecheck.h"
 #include "core/exports/exportguard.h"
 #include "core/exports/getprinterstatus.h"
 #include "core/include/monicore.h"
@@ -38,9 +39,14 @@ LONG WINAPI PrGetPrinterStatus2(LPCWSTR pszPrinterName, HGLOBAL* phStatus, BYTE*
         CGetPrinterStatus query;
         return query.ProcMain(pszPrinterName, phStatus);
       });
-      // The cartridge check answers through this byte; until a check has
-      // judged the cartridges it stays at 0 ("not judged").
-      if (pbCartridgeResult != nullptr) *pbCartridgeResult = 0;
+      // The cartridge check answers through this byte; 0 until it has
+      // judged the cartridges.
+      if (pbCartridgeResult != nullptr) {
+        *pbCartridgeResult = 0;
+        *pbCartridgeResult = GuardedExport(L"CheckForStatusQuery", BYTE{0}, [&] {
+          return CCheckGenuineCartridge::CheckForStatusQuery(pszPrinterName);
+        });
+      }
     });
     if (!started) {
       trace.Write(L"Error : no worker thread\n");

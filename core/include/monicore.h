@@ -9,8 +9,45 @@
 #define MONICORE_API extern "C" __declspec(dllimport)
 #endif
 
+// Genuine-cartridge check. The result through the result pointer:
+struct GenuineCheckResult {
+  INT32 logoError;   // 1 when at least one cartridge is not genuine
+  INT32 userAnswer;  // 1 go on (OK, or no notice shown); 2 the user cancelled in the notice
+};
+// The detail buffer: packed, 4 + pointer + 16 bytes (28 in the 64-bit
+// build, 24 in the 32-bit build).
+#pragma pack(push, 1)
+struct GenuineCheckEntry {
+  BYTE inkCode;      // low byte of the cartridge's ink code
+  BYTE colourCode;   // low byte of its ink colour code
+  BYTE reserved[2];  // zero
+  INT32 logoError;   // 1 not genuine, 0 genuine or not checked
+};
+struct GenuineCheckDetail {
+  INT32 count;                 // always 2
+  GenuineCheckEntry* entries;  // the address of entry[0] in this buffer
+  GenuineCheckEntry entry[2];  // black cartridge, colour cartridge
+};
+#pragma pack(pop)
+// Checks the printer's cartridges and, when one is not genuine, shows the
+// cartridge notice and records the user's answer. *pdwDetailSize gives the
+// detail buffer's size; when it is below sizeof(GenuineCheckDetail) (or a
+// buffer is missing) that size is stored and -62 answered. 0 checked; -1
+// the printer's model or the library is not usable; -50 no printer name;
+// -51 no size address; -52 printer or driver not found; -53 port not read;
+// -54 no ModelID; -55 resource or bitmap library not usable; -63 the
+// status cannot be read or does not report two cartridges; -64 no
+// cartridge marked for the check; -65 the chip query failed; other
+// negative values come from the bidirectional library.
+MONICORE_API LONG WINAPI PrCheckGenuineCartridgeA(LPCSTR pszPrinterName, GenuineCheckResult* pResult,
+                                                 void* pDetail, DWORD* pdwDetailSize);
+MONICORE_API LONG WINAPI PrCheckGenuineCartridgeW(LPCWSTR pszPrinterName, GenuineCheckResult* pResult,
+                                                 void* pDetail, DWORD* pdwDetailSize);
+
 // One-shot status query. Returns the reply length (> 0) and a status buffer
 // that the caller frees with PrReleasePrinterStatus, or a negative code.
+// PrGetPrinterStatus2 also checks the cartridges when given a byte for it:
+// 2 every cartridge genuine, 1 one is not, 0 the check could not be done.
 MONICORE_API LONG WINAPI PrGetPrinterStatus(LPCSTR pszPrinterName, HGLOBAL* phStatus);
 MONICORE_API LONG WINAPI PrGetPrinterStatus2(LPCWSTR pszPrinterName, HGLOBAL* phStatus, BYTE* pbCartridgeResult);
 MONICORE_API void WINAPI PrReleasePrinterStatus(HGLOBAL hStatus);

@@ -69,7 +69,8 @@ enum class CartridgeWaitAnswer : int { kNone = 0, kReset = 1, kCancel = 2 };
 // The cartridge wait dialog for a job waiting on the cartridge check.
 using CartridgeWaitHandler = CartridgeWaitAnswer (*)(HWND owner, const wchar_t* printerName,
                                                    const wchar_t* dataFileName, CProgressMeter& meter);
-// Replaces the handler (null: the built-in one, which answers kNone).
+// Replaces the handler (null: the built-in one, the cartridge check's wait
+// window CCsicWaitDialog).
 void SetCartridgeWaitHandler(CartridgeWaitHandler handler);
 
 class CDetail : public CDialogBase {

@@ -5,17 +5,26 @@
 // as "searching" until the grace period ends (timer 11).
 #include <atomic>
 
+#include "core/consumables/csicwaitdialog.h"
 #include "core/statuswindow/detail.h"
 #include "core/statuswindow/statusres.h"
 #include "foundation/diaglog.h"
 
 namespace {
 
-CartridgeWaitAnswer NoCartridgeWaitDialog(HWND, const wchar_t*, const wchar_t*, CProgressMeter&) {
-  return CartridgeWaitAnswer::kNone;
+// The cartridge check's wait window and notice (1 go on, 2 cancel, 16
+// nothing to do).
+CartridgeWaitAnswer RunCsicWaitDialog(HWND owner, const wchar_t* printerName, const wchar_t* dataFileName,
+                                      CProgressMeter& meter) {
+  CCsicWaitDialog wait(owner);
+  switch (wait.DoModal(printerName, dataFileName, &meter)) {
+    case CCsicWaitDialog::kGoOn: return CartridgeWaitAnswer::kReset;
+    case CCsicWaitDialog::kCancelJob: return CartridgeWaitAnswer::kCancel;
+    default: return CartridgeWaitAnswer::kNone;
+  }
 }
 
-std::atomic<CartridgeWaitHandler> g_cartridgeWait{&NoCartridgeWaitDialog};
+std::atomic<CartridgeWaitHandler> g_cartridgeWait{&RunCsicWaitDialog};
 
 // A held job shows as finished.
 void MarkFinished(CPMJobRecord& record) {
@@ -27,7 +36,7 @@ void MarkFinished(CPMJobRecord& record) {
 }  // namespace
 
 void SetCartridgeWaitHandler(CartridgeWaitHandler handler) {
-  g_cartridgeWait.store(handler != nullptr ? handler : &NoCartridgeWaitDialog);
+  g_cartridgeWait.store(handler != nullptr ? handler : &RunCsicWaitDialog);
 }
 
 void CDetail::OnProgressIFStatus(WPARAM, DWORD) {

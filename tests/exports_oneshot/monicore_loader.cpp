@@ -7,7 +7,12 @@ bool MonicoreExports::Load() {
   PrGetPrinterStatus2 = reinterpret_cast<decltype(PrGetPrinterStatus2)>(GetProcAddress(module, "PrGetPrinterStatus2"));
   PrReleasePrinterStatus =
       reinterpret_cast<decltype(PrReleasePrinterStatus)>(GetProcAddress(module, "PrReleasePrinterStatus"));
-  return PrGetPrinterStatus && PrGetPrinterStatus2 && PrReleasePrinterStatus;
+  PrCheckGenuineCartridgeA =
+      reinterpret_cast<decltype(PrCheckGenuineCartridgeA)>(GetProcAddress(module, "PrCheckGenuineCartridgeA"));
+  PrCheckGenuineCartridgeW =
+      reinterpret_cast<decltype(PrCheckGenuineCartridgeW)>(GetProcAddress(module, "PrCheckGenuineCartridgeW"));
+  return PrGetPrinterStatus && PrGetPrinterStatus2 && PrReleasePrinterStatus && PrCheckGenuineCartridgeA &&
+         PrCheckGenuineCartridgeW;
 }
 
 void MonicoreExports::Unload() {

@@ -10,6 +10,8 @@ struct MonicoreExports {
   LONG(WINAPI* PrGetPrinterStatus)(LPCSTR, HGLOBAL*) = nullptr;
   LONG(WINAPI* PrGetPrinterStatus2)(LPCWSTR, HGLOBAL*, BYTE*) = nullptr;
   void(WINAPI* PrReleasePrinterStatus)(HGLOBAL) = nullptr;
+  LONG(WINAPI* PrCheckGenuineCartridgeA)(LPCSTR, void*, void*, DWORD*) = nullptr;
+  LONG(WINAPI* PrCheckGenuineCartridgeW)(LPCWSTR, void*, void*, DWORD*) = nullptr;
 
   bool Load();
   void Unload();

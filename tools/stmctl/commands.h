@@ -18,6 +18,7 @@ int CmdPrefs(int argc, wchar_t** argv);
 int CmdDocProps(int argc, wchar_t** argv);
 int CmdEntryIcon(int argc, wchar_t** argv);
 int CmdIconInstall(int argc, wchar_t** argv);
+int CmdGenuine(int argc, wchar_t** argv);
 
 int Usage();
 int Fail(const std::wstring& message);

@@ -35,7 +35,9 @@ int Usage() {
       "  docprops PRINTER  the printing preferences, stored as the printer's defaults (PrDocumentProperties)\n"
       "  entryicon PRINTER the question whether the printer gets its tray icon (PrEntryIconDlg)\n"
       "  iconinstall DRIVER [--printer P]  tray agents of the driver's printers after an installation\n"
-      "                    (PrIconInstall)\n",
+      "                    (PrIconInstall)\n"
+      "  genuine PRINTER [--ansi] [--size N]  the genuine-cartridge check (PrCheckGenuineCartridgeW, or A),\n"
+      "                    with a detail buffer of N bytes (default: the detail's size)\n",
       stderr);
   return 2;
 }
@@ -77,5 +79,6 @@ int wmain(int argc, wchar_t** argv) {
   if (wcscmp(command, L"docprops") == 0) return CmdDocProps(argc - 2, argv + 2);
   if (wcscmp(command, L"entryicon") == 0) return CmdEntryIcon(argc - 2, argv + 2);
   if (wcscmp(command, L"iconinstall") == 0) return CmdIconInstall(argc - 2, argv + 2);
+  if (wcscmp(command, L"genuine") == 0) return CmdGenuine(argc - 2, argv + 2);
   return Usage();
 }

@@ -29,6 +29,8 @@ CMonicoreApi::CMonicoreApi() {
   bind(PrDocumentProperties, "PrDocumentProperties");
   bind(PrIconInstall, "PrIconInstall");
   bind(PrEntryIconDlg, "PrEntryIconDlg");
+  bind(PrCheckGenuineCartridgeA, "PrCheckGenuineCartridgeA");
+  bind(PrCheckGenuineCartridgeW, "PrCheckGenuineCartridgeW");
 }
 
 CMonicoreApi::~CMonicoreApi() = default;

@@ -26,6 +26,8 @@ class CMonicoreApi {
   using PrDocumentPropertiesFn = int(WINAPI*)(LPCWSTR);
   using PrIconInstallFn = int(WINAPI*)(LPCWSTR, LPCWSTR, LPCWSTR);
   using PrEntryIconDlgFn = int(WINAPI*)(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR);
+  using PrCheckGenuineCartridgeAFn = LONG(WINAPI*)(LPCSTR, void*, void*, DWORD*);
+  using PrCheckGenuineCartridgeWFn = LONG(WINAPI*)(LPCWSTR, void*, void*, DWORD*);
 
   CMonicoreApi();
   ~CMonicoreApi();
@@ -52,6 +54,8 @@ class CMonicoreApi {
   PrDocumentPropertiesFn PrDocumentProperties = nullptr;
   PrIconInstallFn PrIconInstall = nullptr;
   PrEntryIconDlgFn PrEntryIconDlg = nullptr;
+  PrCheckGenuineCartridgeAFn PrCheckGenuineCartridgeA = nullptr;
+  PrCheckGenuineCartridgeWFn PrCheckGenuineCartridgeW = nullptr;
 
  private:
   CScopedModule m_module;

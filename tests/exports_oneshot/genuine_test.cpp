@@ -1,0 +1,251 @@
+// The genuine-cartridge check through the real exports, against the sample
+// printers: the cartridge byte of PrGetPrinterStatus2 (no window) and
+// PrCheckGenuineCartridgeA / W with their result and detail layouts.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/include/monicore.h"
+#include "monicore_loader.h"
+#include "tests/support/log_lines.h"
+#include "tests/support/test_driver.h"
+#include "tests/support/vprinter_fixture.h"
+
+namespace {
+
+const wchar_t kLocal[] = L"Sample Inkjet Local";
+const wchar_t kNetwork[] = L"Sample Inkjet Network";
+
+std::string Hex(unsigned value, int bytes) {
+  std::string out;
+  for (int i = bytes - 1; i >= 0; --i) {
+    char pair[4];
+    std::snprintf(pair, sizeof pair, "%02X ", (value >> (8 * i)) & 0xFF);
+    out += pair;
+  }
+  return out;
+}
+
+// A binary status reply of a printer with `inks` cartridges (black first,
+// then colour ones), with RC and logo flags when given (-1: not reported).
+std::string StatusHex(int inks, long long rc, long long logo) {
+  std::string fields = "01 01 04 ";
+  std::string ink;
+  for (int i = 0; i < inks; ++i) ink += i == 0 ? "01 01 46 " : "03 0" + std::to_string(1 + i) + " 32 ";
+  fields += "0F " + Hex(static_cast<unsigned>(1 + 3 * inks), 1) + "03 " + ink;
+  size_t length = 3 + 2 + 1 + 3 * static_cast<size_t>(inks);
+  if (rc >= 0) {
+    fields += "0E 01 " + Hex(static_cast<unsigned>(rc), 1);
+    length += 3;
+  }
+  if (logo >= 0) {
+    fields += "24 02 " + Hex(static_cast<unsigned>(logo), 2);
+    length += 4;
+  }
+  return "\"@BDC ST2\" 0D 0A " + Hex(static_cast<unsigned>(length), 1) + "00 " + fields;
+}
+
+// The chip's answer for one cartridge.
+std::string ChipReply(const std::string& version, const std::string& maker) {
+  return "\"@BDC PS\" 0D 0A \"ii:" + version + ";PDY:12;PDM:04;IC1:0001;IC2:0002;IK1:01;IK2:00;LOG:" + maker +
+         ";\" 0C";
+}
+
+std::string LocalSection(const std::string& status, const std::string& extra = "") {
+  return "[Sample Inkjet Local]\nDeviceID=MFG:SAMPLE;CMD:ESCPL2,BDC;MDL:SX-100;CLS:PRINTER;\n"
+         "Channels=0x10000005:0x0007\nStatus=" + status + "\n" + extra;
+}
+
+class GenuineCheck : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(api.Load()) << "monicore.dll with the genuine-cartridge exports"; }
+  void TearDown() override {
+    for (const wchar_t* name : {L"QVAPI.DLL", L"sxres.dll", L"sxbmp.dll"})
+      EXPECT_FALSE(IsModuleLoaded(name)) << "still loaded after the check";
+    api.Unload();
+  }
+  BYTE CartridgeByte(const wchar_t* printer) {
+    BYTE cartridge = 0xAA;
+    QueryResult r = Query(api, printer, &cartridge);
+    EXPECT_GT(r.result, 0) << "the status query itself";
+    return cartridge;
+  }
+  MonicoreExports api;
+};
+
+struct FlagCase {
+  const char* name;
+  int inks;
+  long long rc, logo;
+  BYTE expected;  // 2 passed, 1 a cartridge failed, 0 no judgement
+};
+
+TEST_F(GenuineCheck, CartridgeByteOfTheStatusQueryFollowsTheFlags) {
+  const FlagCase cases[] = {
+      {"both genuine", 2, 3, 0x0000, 2},
+      {"RC 0 taken as both, bit 8 folds onto black", 2, 0, 0x0100, 1},
+      {"RC names colour only, logo flags both", 2, 0x2, 0x0003, 1},
+      {"RC names black only, colour flagged", 2, 0x1, 0x0002, 2},
+      {"RC missing taken as both", 2, -1, 0x0002, 1},
+      {"RC marks no cartridge", 2, 0x4, 0x0001, 0},
+      {"one cartridge reported", 1, 3, 0x0000, 0},
+      {"three cartridges reported", 3, 3, 0x0000, 0},
+  };
+  for (const FlagCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    stmtest::ScopedScenario scenario(LocalSection(StatusHex(c.inks, c.rc, c.logo)));
+    EXPECT_EQ(c.expected, CartridgeByte(kLocal));
+  }
+}
+
+TEST_F(GenuineCheck, ChipRouteAsksBothCartridgesAndJudgesTheMakerText) {
+  struct ChipCase {
+    const char* name;
+    std::string black, colour;
+    BYTE expected;
+  } cases[] = {
+      {"both genuine", ChipReply("01", "SXGENUINE"), ChipReply("01", "SX-INK"), 2},
+      {"colour from another maker", ChipReply("01", "SXGENUINE"), ChipReply("01", "REFILL CO"), 1},
+      {"maker text differs in case", ChipReply("01", "sxgenuine"), ChipReply("01", "SX-INK"), 1},
+      {"answer version 0 never fails", ChipReply("00", "REFILL CO"), ChipReply("00", "OTHER"), 2},
+      {"an answer that does not decode on a local port moves on", "\"garbage\"", ChipReply("01", "SX-INK"), 2},
+  };
+  for (const ChipCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    stmtest::ScopedScenario scenario(LocalSection(StatusHex(2, 3, -1), "Reply.69 69 02 00 01 01 = " + c.black +
+                                                                         "\nReply.69 69 02 00 01 10 = " + c.colour +
+                                                                         "\n"));
+    stmtest::ScopedJournal journal;
+    EXPECT_EQ(c.expected, CartridgeByte(kLocal));
+    EXPECT_EQ(journal.Lines(), (std::vector<std::string>{"10000005 696902000101", "10000005 696902000110"}));
+  }
+}
+
+std::string NetworkSection(const std::string& status, const std::string& extra) {
+  return "[Sample Inkjet Network]\nDeviceID=MFG:SAMPLE;CMD:ESCPL2,BDC,D4;MDL:SX-100;CLS:PRINTER;\n"
+         "Channels=4:0x8007\nSnmp=1\nReply.\"st\" = \"@BDC ST2\" 0D 0A 03 00 01 01 04\nStatus=" +
+         status + "\n" + extra;
+}
+
+TEST_F(GenuineCheck, NetworkPrinterIsAskedInSnmpFramesAndRetriesWhatDoesNotDecode) {
+  const std::string good = "Reply.69 69 02 00 01 01 = " + ChipReply("01", "SXGENUINE") +
+                           "\nReply.69 69 02 00 01 10 = " + ChipReply("01", "REFILL CO") + "\n";
+  {
+    stmtest::ScopedScenario scenario(NetworkSection(StatusHex(2, 3, -1), good));
+    EXPECT_EQ(1, CartridgeByte(kNetwork)) << "the colour cartridge's chip names another maker";
+  }
+  {
+    stmtest::ScopedScenario scenario(
+        NetworkSection(StatusHex(2, 3, -1), "Reply.69 69 02 00 01 01 = \"not a chip answer\"\n"));
+    stmtest::ScopedJournal journal;
+    EXPECT_EQ(0, CartridgeByte(kNetwork)) << "three answers that do not decode end the check";
+    size_t blackQueries = 0;
+    for (const std::string& line : journal.Lines()) blackQueries += line.find("696902000101") != std::string::npos;
+    EXPECT_EQ(3u, blackQueries);
+  }
+}
+
+TEST_F(GenuineCheck, ChipQueryFailureGivesNoJudgement) {
+  stmtest::ScopedScenario scenario(LocalSection(StatusHex(2, 3, -1), "Fault.QvReceive = -17\n"));
+  EXPECT_EQ(0, CartridgeByte(kLocal));
+}
+
+struct CheckOutcome {
+  LONG code = 0;
+  DWORD size = 0;
+  GenuineCheckResult result{};
+  std::vector<BYTE> detail;
+};
+
+CheckOutcome CheckW(const MonicoreExports& api, const wchar_t* printer, DWORD size) {
+  CheckOutcome out;
+  out.detail.assign(64, 0xEE);
+  out.size = size;
+  out.code = api.PrCheckGenuineCartridgeW(printer, &out.result, out.detail.data(), &out.size);
+  return out;
+}
+
+TEST_F(GenuineCheck, DetailIsPackedWithItsOwnEntriesAddress) {
+  stmtest::ScopedScenario scenario(LocalSection(StatusHex(2, 3, 0x0000)));
+  CheckOutcome small = CheckW(api, kLocal, sizeof(GenuineCheckDetail) - 1);
+  EXPECT_EQ(-62, small.code);
+  EXPECT_EQ(sizeof(GenuineCheckDetail), small.size);
+  EXPECT_EQ(0xEE, small.detail[0]) << "nothing written into a buffer that is too small";
+
+  CheckOutcome ok = CheckW(api, kLocal, small.size);
+  ASSERT_EQ(0, ok.code);
+  EXPECT_EQ(0, ok.result.logoError);
+  EXPECT_EQ(1, ok.result.userAnswer);
+  static_assert(sizeof(void*) == 8, "behaviour tests run on x64");
+  ASSERT_EQ(28u, sizeof(GenuineCheckDetail));
+  int32_t count;
+  std::memcpy(&count, ok.detail.data(), 4);
+  EXPECT_EQ(2, count);
+  BYTE* entries;
+  std::memcpy(&entries, ok.detail.data() + 4, sizeof(entries));
+  EXPECT_EQ(ok.detail.data() + 12, entries);
+  const BYTE expected[16] = {1, 1, 0, 0, 0, 0, 0, 0, 3, 2, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(0, std::memcmp(expected, ok.detail.data() + 12, 16));
+  EXPECT_EQ(0xEE, ok.detail[28]) << "nothing written past the detail";
+}
+
+TEST_F(GenuineCheck, BadArgumentsAndPrintersGiveTheirCodes) {
+  stmtest::ScopedScenario scenario(LocalSection(StatusHex(2, 3, 0x0000)) +
+                                   "[Sample Inkjet Mismatch]\nDeviceID=MFG:SAMPLE;MDL:SX-200;\n"
+                                   "Channels=0x10000005:0x0007\nStatus=" + StatusHex(2, 3, 0x0000) + "\n");
+  GenuineCheckResult result{};
+  BYTE detail[64] = {};
+  DWORD size = sizeof(detail);
+  EXPECT_EQ(-50, api.PrCheckGenuineCartridgeW(nullptr, &result, detail, &size));
+  EXPECT_EQ(-50, api.PrCheckGenuineCartridgeW(L"", &result, detail, &size));
+  EXPECT_EQ(-50, api.PrCheckGenuineCartridgeA(nullptr, &result, detail, &size));
+  EXPECT_EQ(-51, api.PrCheckGenuineCartridgeW(kLocal, &result, detail, nullptr));
+  size = sizeof(detail);
+  EXPECT_EQ(-62, api.PrCheckGenuineCartridgeW(kLocal, nullptr, detail, &size));
+  EXPECT_EQ(sizeof(GenuineCheckDetail), size);
+  size = sizeof(detail);
+  EXPECT_EQ(-62, api.PrCheckGenuineCartridgeW(kLocal, &result, nullptr, &size));
+  size = sizeof(detail);
+  EXPECT_EQ(-1, api.PrCheckGenuineCartridgeW(L"No Such Printer", &result, detail, &size))
+      << "no driver access module for a printer the spooler does not know";
+  EXPECT_EQ(-1, api.PrCheckGenuineCartridgeW(L"Sample Inkjet Mismatch", &result, detail, &size))
+      << "the printer answers as another model";
+}
+
+TEST_F(GenuineCheck, DriverWithoutModelIdGivesMinus54) {
+  stmtest::ScopedTestDriver driver("Genuine NoModel", "REGENTER = DRV, InstallPath, DRIVERDIR\r\n", L"LPT1:",
+                                   "VEAUDF0164=drvaux.dll\r\n");
+  ASSERT_TRUE(driver.Ok());
+  GenuineCheckResult result{};
+  BYTE detail[64] = {};
+  DWORD size = sizeof(detail);
+  EXPECT_EQ(-54, api.PrCheckGenuineCartridgeW(driver.Printer().c_str(), &result, detail, &size));
+}
+
+TEST_F(GenuineCheck, StatusThatCannotBeUsedGivesMinus63AndMinus64) {
+  GenuineCheckResult result{};
+  BYTE detail[64] = {};
+  DWORD size = sizeof(detail);
+  {
+    stmtest::ScopedScenario scenario(LocalSection(StatusHex(4, 3, 0)));
+    EXPECT_EQ(-63, api.PrCheckGenuineCartridgeW(kLocal, &result, detail, &size));
+  }
+  {
+    stmtest::ScopedScenario scenario(LocalSection("\"@BDC ST2\" 0D 0A"));
+    EXPECT_EQ(-63, api.PrCheckGenuineCartridgeW(kLocal, &result, detail, &size)) << "a reply of 10 bytes";
+  }
+  {
+    stmtest::ScopedScenario scenario(LocalSection(StatusHex(2, 0x8, 1)));
+    EXPECT_EQ(-64, api.PrCheckGenuineCartridgeA("Sample Inkjet Local", &result, detail, &size));
+  }
+  {
+    stmtest::ScopedScenario scenario(LocalSection(StatusHex(2, 3, -1), "Fault.QvReceive = -17\n"));
+    EXPECT_EQ(-65, api.PrCheckGenuineCartridgeW(kLocal, &result, detail, &size));
+  }
+}
+
+}  // namespace
