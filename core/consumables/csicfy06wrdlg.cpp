@@ -6,6 +6,7 @@
 
 #include "core/consumables/csicnotice.h"
 #include "core/consumables/csicnoticeres.h"
+#include "core/consumables/nationnotice.h"
 #include "core/consumables/prninkinfo.h"
 #include "core/progress/pmjobrecord.h"
 #include "core/progress/progressmeter.h"
@@ -47,17 +48,6 @@ std::optional<DWORD> ParseHex(std::wstring text) {
     else if (c >= L'A' && c <= L'F') digit = c - L'A' + 10;
     else return std::nullopt;
     value = (value << 4) | static_cast<DWORD>(digit);
-  }
-  return value;
-}
-
-// A positive decimal number; nothing for any other text.
-std::optional<int> ParseDecimal(const std::wstring& text) {
-  if (text.empty() || text.size() > 6) return std::nullopt;
-  int value = 0;
-  for (wchar_t c : text) {
-    if (c < L'0' || c > L'9') return std::nullopt;
-    value = value * 10 + (c - L'0');
   }
   return value;
 }
@@ -193,9 +183,9 @@ void CCsicFY06WrDlg::SetControlAttributes() {
   for (int g = 0; g < m_layout.styleGroups; ++g) {
     const UINT base = m_layout.firstStyle + static_cast<UINT>(g) * 10;
     NoticeStyle& style = m_styles[static_cast<size_t>(g)];
-    const std::optional<int> points = ParseDecimal(Text(base));
+    const std::optional<int> points = ParseDecimalText(Text(base));
     if (points && *points > 0) {
-      const int weight = ParseDecimal(Text(base + 1)).value_or(FW_NORMAL);
+      const int weight = ParseDecimalText(Text(base + 1)).value_or(FW_NORMAL);
       const std::wstring face = Text(base + 2);
       style.font.Reset(CreateFontW(-MulDiv(*points, dpi, 72), 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_SWISS, face.c_str()));

@@ -51,8 +51,9 @@ constexpr int kMonthStart[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 30
 
 int DayNumber(const CsicDate& date) { return kMonthStart[date.month - 1] + date.day; }
 
-// A decimal number with optional blanks around it; nothing for any other text.
-std::optional<int> ParseNumber(std::wstring_view text) {
+}  // namespace
+
+std::optional<int> ParseDecimalText(std::wstring_view text) {
   while (!text.empty() && text.front() == L' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == L' ') text.remove_suffix(1);
   if (text.empty() || text.size() > 9) return std::nullopt;
@@ -63,8 +64,6 @@ std::optional<int> ParseNumber(std::wstring_view text) {
   }
   return value;
 }
-
-}  // namespace
 
 const NationNoticeRow& FindNationNotice(int32_t nation) {
   constexpr size_t kRows = sizeof(NationNoticeTable) / sizeof(NationNoticeTable[0]);
@@ -79,7 +78,7 @@ std::optional<CsicDate> ParseCsicDate(std::wstring_view text) {
   for (int i = 0; i < 3; ++i) {
     const size_t comma = text.find(L',');
     if ((i < 2) != (comma != std::wstring_view::npos)) return std::nullopt;
-    parts[i] = ParseNumber(text.substr(0, comma));
+    parts[i] = ParseDecimalText(text.substr(0, comma));
     if (!parts[i]) return std::nullopt;
     text = comma == std::wstring_view::npos ? std::wstring_view() : text.substr(comma + 1);
   }

@@ -30,6 +30,10 @@ struct CsicDate {
   int month = 0;  // 1 to 12
   int day = 0;    // 1 to 31
 };
+// A decimal number of up to nine digits with optional blanks around it, as
+// the notices' texts and settings hold numbers; nothing for any other text.
+std::optional<int> ParseDecimalText(std::wstring_view text);
+
 // Three decimal numbers separated by ",", as "CsicLastCheck" and the test
 // date hold them (blanks around the numbers allowed). Nothing when the text
 // has another shape or a month outside 1-12, a day outside 1-31 or a year

@@ -6,20 +6,7 @@
 #include "foundation/settings.h"
 
 namespace {
-
 constexpr DWORD kMaxTextBytes = 64 * sizeof(wchar_t);
-
-// A decimal nation number; nothing for an empty or malformed text.
-std::optional<int32_t> NationOf(const std::wstring& text) {
-  if (text.empty() || text.size() > 9) return std::nullopt;
-  int32_t value = 0;
-  for (wchar_t c : text) {
-    if (c < L'0' || c > L'9') return std::nullopt;
-    value = value * 10 + (c - L'0');
-  }
-  return value;
-}
-
 }  // namespace
 
 int32_t GetUserNation() {
@@ -28,7 +15,7 @@ int32_t GetUserNation() {
   if (debug.Open(HKEY_CURRENT_USER, kDebugKey)) {
     const std::wstring text = debug.ReadString(L"Debug_Nation", std::wstring(), kMaxTextBytes);
     if (!text.empty()) {
-      const std::optional<int32_t> nation = NationOf(text);
+      const std::optional<int> nation = ParseDecimalText(text);
       trace.Write(L"Debug_Nation = \"%ls\"\n", text.c_str());
       if (nation) return *nation;
     }
@@ -37,7 +24,7 @@ int32_t GetUserNation() {
   if (geo.Open(HKEY_CURRENT_USER, kGeoKey)) {
     const std::wstring text = geo.ReadString(L"Nation", std::wstring(), kMaxTextBytes);
     trace.Write(L"Nation = \"%ls\"\n", text.c_str());
-    if (const std::optional<int32_t> nation = NationOf(text)) return *nation;
+    if (const std::optional<int> nation = ParseDecimalText(text)) return *nation;
   }
   return -1;
 }

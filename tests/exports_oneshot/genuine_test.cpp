@@ -7,10 +7,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/include/monicore.h"
 #include "monicore_loader.h"
+#include "core/consumables/csicnoticeres.h"
+#include "tests/support/cartridge_replies.h"
+#include "tests/support/gui_harness.h"
 #include "tests/support/log_lines.h"
 #include "tests/support/test_driver.h"
 #include "tests/support/vprinter_fixture.h"
@@ -20,40 +24,8 @@ namespace {
 const wchar_t kLocal[] = L"Sample Inkjet Local";
 const wchar_t kNetwork[] = L"Sample Inkjet Network";
 
-std::string Hex(unsigned value, int bytes) {
-  std::string out;
-  for (int i = bytes - 1; i >= 0; --i) {
-    char pair[4];
-    std::snprintf(pair, sizeof pair, "%02X ", (value >> (8 * i)) & 0xFF);
-    out += pair;
-  }
-  return out;
-}
-
-// A binary status reply of a printer with `inks` cartridges (black first,
-// then colour ones), with RC and logo flags when given (-1: not reported).
-std::string StatusHex(int inks, long long rc, long long logo) {
-  std::string fields = "01 01 04 ";
-  std::string ink;
-  for (int i = 0; i < inks; ++i) ink += i == 0 ? "01 01 46 " : "03 0" + std::to_string(1 + i) + " 32 ";
-  fields += "0F " + Hex(static_cast<unsigned>(1 + 3 * inks), 1) + "03 " + ink;
-  size_t length = 3 + 2 + 1 + 3 * static_cast<size_t>(inks);
-  if (rc >= 0) {
-    fields += "0E 01 " + Hex(static_cast<unsigned>(rc), 1);
-    length += 3;
-  }
-  if (logo >= 0) {
-    fields += "24 02 " + Hex(static_cast<unsigned>(logo), 2);
-    length += 4;
-  }
-  return "\"@BDC ST2\" 0D 0A " + Hex(static_cast<unsigned>(length), 1) + "00 " + fields;
-}
-
-// The chip's answer for one cartridge.
-std::string ChipReply(const std::string& version, const std::string& maker) {
-  return "\"@BDC PS\" 0D 0A \"ii:" + version + ";PDY:12;PDM:04;IC1:0001;IC2:0002;IK1:01;IK2:00;LOG:" + maker +
-         ";\" 0C";
-}
+using stmtest::CartridgeStatusHex;
+using stmtest::ChipReplyHex;
 
 std::string LocalSection(const std::string& status, const std::string& extra = "") {
   return "[Sample Inkjet Local]\nDeviceID=MFG:SAMPLE;CMD:ESCPL2,BDC;MDL:SX-100;CLS:PRINTER;\n"
@@ -97,7 +69,7 @@ TEST_F(GenuineCheck, CartridgeByteOfTheStatusQueryFollowsTheFlags) {
   };
   for (const FlagCase& c : cases) {
     SCOPED_TRACE(c.name);
-    stmtest::ScopedScenario scenario(LocalSection(StatusHex(c.inks, c.rc, c.logo)));
+    stmtest::ScopedScenario scenario(LocalSection(CartridgeStatusHex(c.inks, c.rc, c.logo)));
     EXPECT_EQ(c.expected, CartridgeByte(kLocal));
   }
 }
@@ -108,15 +80,15 @@ TEST_F(GenuineCheck, ChipRouteAsksBothCartridgesAndJudgesTheMakerText) {
     std::string black, colour;
     BYTE expected;
   } cases[] = {
-      {"both genuine", ChipReply("01", "SXGENUINE"), ChipReply("01", "SX-INK"), 2},
-      {"colour from another maker", ChipReply("01", "SXGENUINE"), ChipReply("01", "REFILL CO"), 1},
-      {"maker text differs in case", ChipReply("01", "sxgenuine"), ChipReply("01", "SX-INK"), 1},
-      {"answer version 0 never fails", ChipReply("00", "REFILL CO"), ChipReply("00", "OTHER"), 2},
-      {"an answer that does not decode on a local port moves on", "\"garbage\"", ChipReply("01", "SX-INK"), 2},
+      {"both genuine", ChipReplyHex("01", "SXGENUINE"), ChipReplyHex("01", "SX-INK"), 2},
+      {"colour from another maker", ChipReplyHex("01", "SXGENUINE"), ChipReplyHex("01", "REFILL CO"), 1},
+      {"maker text differs in case", ChipReplyHex("01", "sxgenuine"), ChipReplyHex("01", "SX-INK"), 1},
+      {"answer version 0 never fails", ChipReplyHex("00", "REFILL CO"), ChipReplyHex("00", "OTHER"), 2},
+      {"an answer that does not decode on a local port moves on", "\"garbage\"", ChipReplyHex("01", "SX-INK"), 2},
   };
   for (const ChipCase& c : cases) {
     SCOPED_TRACE(c.name);
-    stmtest::ScopedScenario scenario(LocalSection(StatusHex(2, 3, -1), "Reply.69 69 02 00 01 01 = " + c.black +
+    stmtest::ScopedScenario scenario(LocalSection(CartridgeStatusHex(2, 3, -1), "Reply.69 69 02 00 01 01 = " + c.black +
                                                                          "\nReply.69 69 02 00 01 10 = " + c.colour +
                                                                          "\n"));
     stmtest::ScopedJournal journal;
@@ -132,15 +104,15 @@ std::string NetworkSection(const std::string& status, const std::string& extra) 
 }
 
 TEST_F(GenuineCheck, NetworkPrinterIsAskedInSnmpFramesAndRetriesWhatDoesNotDecode) {
-  const std::string good = "Reply.69 69 02 00 01 01 = " + ChipReply("01", "SXGENUINE") +
-                           "\nReply.69 69 02 00 01 10 = " + ChipReply("01", "REFILL CO") + "\n";
+  const std::string good = "Reply.69 69 02 00 01 01 = " + ChipReplyHex("01", "SXGENUINE") +
+                           "\nReply.69 69 02 00 01 10 = " + ChipReplyHex("01", "REFILL CO") + "\n";
   {
-    stmtest::ScopedScenario scenario(NetworkSection(StatusHex(2, 3, -1), good));
+    stmtest::ScopedScenario scenario(NetworkSection(CartridgeStatusHex(2, 3, -1), good));
     EXPECT_EQ(1, CartridgeByte(kNetwork)) << "the colour cartridge's chip names another maker";
   }
   {
     stmtest::ScopedScenario scenario(
-        NetworkSection(StatusHex(2, 3, -1), "Reply.69 69 02 00 01 01 = \"not a chip answer\"\n"));
+        NetworkSection(CartridgeStatusHex(2, 3, -1), "Reply.69 69 02 00 01 01 = \"not a chip answer\"\n"));
     stmtest::ScopedJournal journal;
     EXPECT_EQ(0, CartridgeByte(kNetwork)) << "three answers that do not decode end the check";
     size_t blackQueries = 0;
@@ -150,7 +122,7 @@ TEST_F(GenuineCheck, NetworkPrinterIsAskedInSnmpFramesAndRetriesWhatDoesNotDecod
 }
 
 TEST_F(GenuineCheck, ChipQueryFailureGivesNoJudgement) {
-  stmtest::ScopedScenario scenario(LocalSection(StatusHex(2, 3, -1), "Fault.QvReceive = -17\n"));
+  stmtest::ScopedScenario scenario(LocalSection(CartridgeStatusHex(2, 3, -1), "Fault.QvReceive = -17\n"));
   EXPECT_EQ(0, CartridgeByte(kLocal));
 }
 
@@ -170,7 +142,7 @@ CheckOutcome CheckW(const MonicoreExports& api, const wchar_t* printer, DWORD si
 }
 
 TEST_F(GenuineCheck, DetailIsPackedWithItsOwnEntriesAddress) {
-  stmtest::ScopedScenario scenario(LocalSection(StatusHex(2, 3, 0x0000)));
+  stmtest::ScopedScenario scenario(LocalSection(CartridgeStatusHex(2, 3, 0x0000)));
   CheckOutcome small = CheckW(api, kLocal, sizeof(GenuineCheckDetail) - 1);
   EXPECT_EQ(-62, small.code);
   EXPECT_EQ(sizeof(GenuineCheckDetail), small.size);
@@ -194,9 +166,9 @@ TEST_F(GenuineCheck, DetailIsPackedWithItsOwnEntriesAddress) {
 }
 
 TEST_F(GenuineCheck, BadArgumentsAndPrintersGiveTheirCodes) {
-  stmtest::ScopedScenario scenario(LocalSection(StatusHex(2, 3, 0x0000)) +
+  stmtest::ScopedScenario scenario(LocalSection(CartridgeStatusHex(2, 3, 0x0000)) +
                                    "[Sample Inkjet Mismatch]\nDeviceID=MFG:SAMPLE;MDL:SX-200;\n"
-                                   "Channels=0x10000005:0x0007\nStatus=" + StatusHex(2, 3, 0x0000) + "\n");
+                                   "Channels=0x10000005:0x0007\nStatus=" + CartridgeStatusHex(2, 3, 0x0000) + "\n");
   GenuineCheckResult result{};
   BYTE detail[64] = {};
   DWORD size = sizeof(detail);
@@ -231,7 +203,7 @@ TEST_F(GenuineCheck, StatusThatCannotBeUsedGivesMinus63AndMinus64) {
   BYTE detail[64] = {};
   DWORD size = sizeof(detail);
   {
-    stmtest::ScopedScenario scenario(LocalSection(StatusHex(4, 3, 0)));
+    stmtest::ScopedScenario scenario(LocalSection(CartridgeStatusHex(4, 3, 0)));
     EXPECT_EQ(-63, api.PrCheckGenuineCartridgeW(kLocal, &result, detail, &size));
   }
   {
@@ -239,12 +211,63 @@ TEST_F(GenuineCheck, StatusThatCannotBeUsedGivesMinus63AndMinus64) {
     EXPECT_EQ(-63, api.PrCheckGenuineCartridgeW(kLocal, &result, detail, &size)) << "a reply of 10 bytes";
   }
   {
-    stmtest::ScopedScenario scenario(LocalSection(StatusHex(2, 0x8, 1)));
+    stmtest::ScopedScenario scenario(LocalSection(CartridgeStatusHex(2, 0x8, 1)));
     EXPECT_EQ(-64, api.PrCheckGenuineCartridgeA("Sample Inkjet Local", &result, detail, &size));
   }
   {
-    stmtest::ScopedScenario scenario(LocalSection(StatusHex(2, 3, -1), "Fault.QvReceive = -17\n"));
+    stmtest::ScopedScenario scenario(LocalSection(CartridgeStatusHex(2, 3, -1), "Fault.QvReceive = -17\n"));
     EXPECT_EQ(-65, api.PrCheckGenuineCartridgeW(kLocal, &result, detail, &size));
+  }
+}
+
+// Whose window it is: the wait window shows while the printer is asked;
+// the notice asks the user, whose answer the export hands back.
+TEST_F(GenuineCheck, WaitWindowShowsWhileAskingAndTheNoticeAnswerIsReturned) {
+  namespace gui = stmtest::gui;
+  ASSERT_TRUE(gui::EnterTestDesktop());
+  const std::string status = CartridgeStatusHex(2, 3, 0x0002);
+  stmtest::ScopedScenario scenario(LocalSection(status, "Fault.QvGetStatus.2nd = hang\n"));
+  stmtest::ScopedCallLog calls;
+  for (int answer : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(answer);
+    scenario.Update(LocalSection(status, "Fault.QvGetStatus.2nd = hang\n"));
+    bool waitShown = false;
+    std::wstring cartridgeLine;
+    calls.Clear();
+    std::thread user([&] {
+      gui::EnterTestDesktop();
+      // The status read hangs until the scenario lets it go: the wait window is up meanwhile.
+      if (stmtest::WaitForLineCount(calls, {"QvGetStatus", "=> hang"}, 1) != 1) return;
+      HWND wait = FindWindowW(L"#32770", L"Ink Cartridge Check");
+      waitShown = wait != nullptr && IsWindowVisible(wait);
+      if (wait != nullptr && answer == IDCANCEL && gui::WaitPainted(wait)) {
+        gui::SaveScreenshot(gui::CaptureWindow(wait), L"csic-wait-window");
+      }
+      scenario.Update(LocalSection(status));
+      HWND notice = nullptr;
+      for (int i = 0; i < 2000 && notice == nullptr; ++i) {
+        notice = FindWindowW(L"#32770", L"Ink Cartridge Notice");
+        if (notice == nullptr || !IsWindowVisible(notice)) {
+          notice = nullptr;
+          Sleep(10);
+        }
+      }
+      if (notice == nullptr) return;
+      wchar_t text[256] = {};
+      GetDlgItemTextW(notice, IDC_CSIC_NOTICE_CARTRIDGE1, text, 256);
+      cartridgeLine = text;
+      PostMessageW(notice, WM_COMMAND, MAKEWPARAM(answer == IDOK ? IDC_CSIC_NOTICE_OK : IDCANCEL, BN_CLICKED), 0);
+    });
+    CheckOutcome out = CheckW(api, kLocal, sizeof(GenuineCheckDetail));
+    user.join();
+    EXPECT_TRUE(waitShown);
+    ASSERT_EQ(0, out.code);
+    EXPECT_EQ(L"Color: SXI-10CL/SXI-11CL", cartridgeLine);
+    EXPECT_EQ(1, out.result.logoError);
+    EXPECT_EQ(answer == IDOK ? 1 : 2, out.result.userAnswer);
+    int32_t colourError = 0;
+    std::memcpy(&colourError, out.detail.data() + 24, 4);
+    EXPECT_EQ(1, colourError);
   }
 }
 
