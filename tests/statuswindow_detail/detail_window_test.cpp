@@ -260,7 +260,9 @@ TEST_F(DetailWindow, SoundsPlayWhilePrintingOncePerStatusAndStopAtTheEnd) {
     ASSERT_TRUE(WaitForTitle(window, 6));
     ASSERT_TRUE(WaitFor([&] { return printer.KeyValue(L"ComStatus") == 2; })) << "the reply was taken";
     printer.StoreReply(PaperJamReply(), 1);
-    ASSERT_TRUE(WaitForCheck("status 6 ->", 2));
+    // Taken again (not counted in the trace log: a line that meets another
+    // writer of the log is lost).
+    ASSERT_TRUE(WaitFor([&] { return printer.KeyValue(L"ComStatus") == 2; })) << "the same reply again";
     printer.StoreReply(PaperOutReply(), 1);
     ASSERT_TRUE(WaitForTitle(window, 5));
     EXPECT_EQ((std::vector<int>{16003, 16001}), Sounds()) << "the same status twice plays once";
