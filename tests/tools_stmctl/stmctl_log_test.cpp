@@ -182,14 +182,15 @@ TEST_F(StmctlLog, InjectedFaultsShowAsAnExceptionAndAnError) {
   std::vector<json> lines = JsonLines(RunStmctl(L"log " + own));
   EXPECT_TRUE(EventsOf(lines, "status").empty());
   // The query's cartridge check asks for the status once more, so the raising
-  // call can show up a second time; the first is the status query's own.
+  // and the failing call can show up a second time; the first is the status
+  // query's own.
   std::vector<json> raised = EventsOf(lines, "exception");
   ASSERT_GE(raised.size(), 1u);
   EXPECT_EQ("QvGetStatus(2nd)", raised[0]["entry_point"]);
   EXPECT_EQ("CGetPrinterStatus::GetPrnStatus", raised[0]["scope"]);
   EXPECT_EQ("Sample Inkjet Local", raised[0]["printer"]);
   std::vector<json> failed = EventsOf(lines, "error");
-  ASSERT_EQ(1u, failed.size());
+  ASSERT_GE(failed.size(), 1u);
   EXPECT_EQ("QvGetStatus(1st)", failed[0]["entry_point"]);
   EXPECT_EQ(-17, failed[0]["result"]);
 
@@ -197,7 +198,7 @@ TEST_F(StmctlLog, InjectedFaultsShowAsAnExceptionAndAnError) {
   ASSERT_EQ(1u, summary.size());
   EXPECT_EQ(0, summary[0]["replies"]);
   EXPECT_EQ(raised.size(), summary[0]["exceptions"].get<size_t>());
-  EXPECT_EQ(1, summary[0]["errors"]);
+  EXPECT_EQ(failed.size(), summary[0]["errors"].get<size_t>());
 }
 
 TEST(StmctlLogFile, WhatIsNoLogIsAClearError) {
