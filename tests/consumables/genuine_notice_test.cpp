@@ -18,6 +18,7 @@
 #include "foundation/drvfiles.h"
 #include "foundation/shellopen.h"
 #include "tests/support/gui_harness.h"
+#include "tests/support/wait_until.h"
 
 namespace gui = stmtest::gui;
 
@@ -94,13 +95,12 @@ class CartridgeNotice : public ::testing::Test {
       gui::EnterTestDesktop();
       HWND notice = nullptr;
       // Up once it shows itself with its texts in place.
-      for (int i = 0; i < 2000; ++i) {
+      stmtest::WaitUntil([&] {
         notice = FindWindowW(L"#32770", kCaption);
-        if (notice != nullptr && IsWindowVisible(notice) && ItemVisible(notice, IDC_CSIC_NOTICE_MAIN))
-          break;
+        if (notice != nullptr && IsWindowVisible(notice) && ItemVisible(notice, IDC_CSIC_NOTICE_MAIN)) return true;
         notice = nullptr;
-        Sleep(10);
-      }
+        return false;
+      });
       seen.notice = notice;
       if (notice == nullptr) return;
       (void)gui::WaitPainted(notice);

@@ -15,6 +15,7 @@
 #include "core/consumables/csicnoticeres.h"
 #include "tests/support/cartridge_replies.h"
 #include "tests/support/gui_harness.h"
+#include "tests/support/wait_until.h"
 #include "tests/support/log_lines.h"
 #include "tests/support/test_driver.h"
 #include "tests/support/vprinter_fixture.h"
@@ -245,13 +246,12 @@ TEST_F(GenuineCheck, WaitWindowShowsWhileAskingAndTheNoticeAnswerIsReturned) {
       }
       scenario.Update(LocalSection(status));
       HWND notice = nullptr;
-      for (int i = 0; i < 2000 && notice == nullptr; ++i) {
+      stmtest::WaitUntil([&] {
         notice = FindWindowW(L"#32770", L"Ink Cartridge Notice");
-        if (notice == nullptr || !IsWindowVisible(notice)) {
-          notice = nullptr;
-          Sleep(10);
-        }
-      }
+        if (notice != nullptr && IsWindowVisible(notice)) return true;
+        notice = nullptr;
+        return false;
+      });
       if (notice == nullptr) return;
       wchar_t text[256] = {};
       GetDlgItemTextW(notice, IDC_CSIC_NOTICE_CARTRIDGE1, text, 256);
