@@ -136,8 +136,12 @@ bool GetDriverFilesByPrinter(const std::wstring& printerName, CDriverFiles& file
     return false;
   }
   const auto* info = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data());
-  return DriverFilesFromInfo(info->pDriverPath, info->pDataFile, info->pName ? info->pName : L"",
-                             CurrentSystemFacts().ntFamily, files);
+  if (!DriverFilesFromInfo(info->pDriverPath, info->pDataFile, info->pName ? info->pName : L"",
+                           CurrentSystemFacts().ntFamily, files)) {
+    return false;
+  }
+  if (info->pHelpFile != nullptr && FitsFixedText(info->pHelpFile)) files.helpFile = info->pHelpFile;
+  return true;
 }
 
 bool GetDriverFilesByDriver(const std::wstring& driverName, CDriverFiles& files) {

@@ -55,6 +55,7 @@ struct CDriverFiles {
   std::wstring driverDir;        // without a trailing backslash; empty when unknown
   std::wstring dataFile;         // the driver data file
   std::wstring installDataFile;  // the install script's file; empty when not named
+  std::wstring helpFile;         // the driver's help file as the spooler reports it; may be empty
 };
 
 // True when the driver and its data file are found (the install data file may

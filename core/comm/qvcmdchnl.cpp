@@ -93,17 +93,34 @@ int CQvCmdChnl::SelectChannel(DWORD channel, WORD modeMask) {
   return result;
 }
 
+void CQvCmdChnl::PublishOpenState(const COpenState& state) {
+  CLockHolder lock(m_csState);
+  m_openState = state;
+}
+
+CQvCmdChnl::COpenState CQvCmdChnl::OpenState() {
+  CLockHolder lock(m_csState);
+  return m_openState;
+}
+
+void CQvCmdChnl::CloseChannel() {
+  PublishOpenState(COpenState());
+  CQvApiChannel::CloseChannel();
+}
+
 bool CQvCmdChnl::OpenCandidate() {
   CTraceScope trace(L"CQvCmdChnl::OpenCandidate");
   for (DWORD candidate : m_candidates) {
     if (SelectChannel(candidate, kCommandModeMask) == 1 && OpenChannel() > 0) {
       trace.Write(L"Channel 0x%X open : handle %d\n", static_cast<unsigned>(candidate), m_nChannelHandle);
+      PublishOpenState({m_nChannelHandle, m_dwSelectedChannel, m_wSelectedMode});
       return true;
     }
   }
   // Whatever a failed open left behind is no selection to build commands for.
   m_bSelected = FALSE;
   PublishForm(false, 0);
+  PublishOpenState(COpenState());
   return false;
 }
 

@@ -93,6 +93,18 @@ class CQvCmdChnl : public CQvApiChannel, public CQvApiEx2 {
   void EndBlockingThread(int wait);
   bool IsRunning() const { return m_worker.IsActive(); }
 
+  // The channel as the sender thread last opened it, for other threads: its
+  // open handle (0 while none is open), number and mode bits (0x8000 a
+  // remote connection).
+  struct COpenState {
+    int handle = 0;
+    DWORD channel = 0;
+    WORD mode = 0;
+  };
+  COpenState OpenState();
+  // Closes an open channel (the sender thread must have ended).
+  void CloseChannel();
+
   // Copies the bytes to the tail of the send queue; false when there is
   // nothing to queue.
   bool AddSendRequest(const BYTE* data, int length);
@@ -143,6 +155,7 @@ class CQvCmdChnl : public CQvApiChannel, public CQvApiEx2 {
   // when none does.
   bool OpenCandidate();
   void PublishForm(bool selected, DWORD channel);
+  void PublishOpenState(const COpenState& state);
   void Notify(const CNotifyTarget& target, int handle, int result);
   int Start(const CNotifyTarget& target);
   // Queues a built command; 1 queued, 0 when `length` is 0.
@@ -154,6 +167,8 @@ class CQvCmdChnl : public CQvApiChannel, public CQvApiEx2 {
   uint64_t m_nextRequestId = 1;
   CCriticalSection m_csSend;
   CCriticalSection m_csReply;
+  CCriticalSection m_csState;
+  COpenState m_openState;
   // Selected flag (bit 32) and channel number of the last selection, for
   // the command operations on the callers' threads.
   std::atomic<uint64_t> m_publishedForm{0};

@@ -54,7 +54,8 @@ bool CProgressMeter::Pause(DWORD ms) {
   return !StopAsked();
 }
 
-CProgressMeter::CProgressMeter() : m_ownSpooler(std::make_unique<CWinPMSpooler>()) {
+CProgressMeter::CProgressMeter()
+    : m_spooler(pmspooler_testing::DefaultSpooler()), m_ownSpooler(std::make_unique<CWinPMSpooler>()) {
   m_interfaceName = pm::kDefaultLibrary;
   m_interfaceLevel = pm::kLevelDefault;
   SetStopFlag(false);

@@ -92,6 +92,9 @@ class CProgressMeter {
   DWORD InterfaceLevel() const { return m_interfaceLevel; }
   const std::wstring& ServiceName() const { return m_serviceName; }
 
+  // The spooler this meter asks; the status window's job control asks it
+  // too.
+  CPMSpooler& Spooler();
   // Stands in for the spooler; the engine does not own it. Null: the real one.
   void SetSpoolerForTesting(CPMSpooler* spooler);
   // Replaces the interface library and level that Initialize chose.
@@ -136,7 +139,6 @@ class CProgressMeter {
   bool StopAsked() const;
   // Sleeps up to ms; false when a stop was asked meanwhile (worker thread).
   bool Pause(DWORD ms);
-  CPMSpooler& Spooler();
 
   CCriticalSection m_lock;
   bool m_initialized = false;

@@ -68,6 +68,16 @@
 #define IDC_TIP_ICON 319
 #define IDC_TIP_HELP_BTN 320
 
+/* Step guide dialog (template 103): the page's frames (160 x 120 pixels)
+   and text, back, next, cancel; IDOK finishes on the last page. */
+#define IDC_GUIDE_FRAMES 230
+#define IDC_GUIDE_TEXT 231
+#define IDC_GUIDE_BACK 232
+#define IDC_GUIDE_NEXT 233
+#define IDC_GUIDE_CANCEL 234
+#define GUIDE_FRAME_WIDTH 160
+#define GUIDE_FRAME_HEIGHT 120
+
 /* Version dialog (template 104). */
 #define IDC_VER_DRIVER 289
 #define IDC_VER_FRONTEND 290

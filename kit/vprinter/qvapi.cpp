@@ -74,6 +74,10 @@ std::condition_variable g_cv;
 std::map<int, std::shared_ptr<ChannelState>> g_open;
 int g_lastHandle = 0;
 int g_initCount = 0;
+// Sends that matched each first-reply prefix, per printer section, since the
+// scenario was last read.
+const Scenario* g_countedScenario = nullptr;
+std::map<std::string, std::map<Bytes, uint32_t>> g_firstSends;
 
 // Read through a volatile pointer so the compiler cannot see it is null:
 // the write below is a genuine access violation, not a trap instruction.
@@ -420,6 +424,17 @@ int WINAPI QvGetStatus(int handle, BYTE* buffer, int* size) {
   return call.Done(Fill(status, buffer, size, reported), size);
 }
 
+// The reply to a send, counting the printer's first replies.
+const Bytes* Reply(const Scenario& scenario, const Printer& p, const uint8_t* data, size_t length) {
+  if (p.firstReplies.empty()) return FindReply(p, data, length);
+  std::lock_guard<std::mutex> lock(g_mu);
+  if (g_countedScenario != &scenario) {
+    g_countedScenario = &scenario;
+    g_firstSends.clear();
+  }
+  return ChooseReply(p, data, length, g_firstSends[Lower(p.name)]);
+}
+
 int WINAPI QvSend(int handle, const BYTE* data, int length) {
   Call call("QvSend", std::to_string(handle) + " len=" + std::to_string(length));
   int result = 0;
@@ -435,10 +450,11 @@ int WINAPI QvSend(int handle, const BYTE* data, int length) {
   if (p->snmp && ch->number == kNetworkChannel) {
     // A network printer ignores what is not a command request it knows.
     if (auto req = ParseSnmpCommand(data, static_cast<size_t>(length))) {
-      const Bytes* reply = FindReply(*p, req->command.data(), req->command.size());
+      const Bytes* reply = Reply(*call.scenario, *p, req->command.data(), req->command.size());
       Queue(*ch, MakeSnmpResponse(*req, reply && !reply->empty() ? reply : nullptr, p->snmpAnswer), p->replyDelayMs);
     }
-  } else if (const Bytes* reply = FindReply(*p, data, static_cast<size_t>(length)); reply && !reply->empty()) {
+  } else if (const Bytes* reply = Reply(*call.scenario, *p, data, static_cast<size_t>(length));
+             reply && !reply->empty()) {
     Queue(*ch, *reply, p->replyDelayMs);
   }
   return call.Done(length);

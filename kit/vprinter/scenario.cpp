@@ -8,6 +8,7 @@ namespace {
 
 constexpr size_t kMaxWarnings = 50;
 constexpr uint32_t kMaxReplyDelayMs = 10 * 60 * 1000;
+constexpr int64_t kMaxFirstReplies = 1000000;
 
 constexpr std::string_view kEntryPoints[] = {
     "QvInitialize",   "QvRelease",     "QvGetDeviceID",   "QvGetAvailableChannel", "QvOpenChannel",
@@ -176,6 +177,20 @@ class Parser {
       p.sizes[ep] = *v;
       return true;
     }
+    if (StartsWithNoCase(k, "replyfirst.")) {
+      auto prefix = ParseBytes(key.substr(11));
+      auto reply = ParseBytes(value);
+      if (!prefix || !reply) return false;
+      First(p, *prefix).reply = std::move(*reply);
+      return true;
+    }
+    if (StartsWithNoCase(k, "replyfirstcount.")) {
+      auto prefix = ParseBytes(key.substr(16));
+      auto v = ParseNumber(value);
+      if (!prefix || !v || *v < 0 || *v > kMaxFirstReplies) return false;
+      First(p, *prefix).count = static_cast<uint32_t>(*v);
+      return true;
+    }
     if (StartsWithNoCase(k, "reply.")) {
       auto prefix = ParseBytes(key.substr(6));  // original case: quoted text is case-sensitive
       auto reply = ParseBytes(value);
@@ -190,6 +205,13 @@ class Parser {
       return true;
     }
     return false;
+  }
+
+  static FirstReply& First(Printer& p, const Bytes& prefix) {
+    for (auto& f : p.firstReplies)
+      if (f.prefix == prefix) return f;
+    p.firstReplies.push_back({prefix, {}, 1});
+    return p.firstReplies.back();
   }
 
   static bool SetBytes(Bytes& out, std::string_view value) {
@@ -354,6 +376,30 @@ const Bytes* FindReply(const Printer& p, const uint8_t* data, size_t length) {
     }
   }
   return best;
+}
+
+const Bytes* ChooseReply(const Printer& p, const uint8_t* data, size_t length, std::map<Bytes, uint32_t>& sent) {
+  auto matches = [&](const Bytes& prefix) {
+    return prefix.size() <= length && (prefix.empty() || std::memcmp(prefix.data(), data, prefix.size()) == 0);
+  };
+  const Bytes* usual = nullptr;
+  const Bytes* usualPrefix = nullptr;
+  for (const auto& [prefix, reply] : p.replies) {
+    if (matches(prefix) && (!usualPrefix || prefix.size() > usualPrefix->size())) {
+      usual = &reply;
+      usualPrefix = &prefix;
+    }
+  }
+  const FirstReply* first = nullptr;
+  for (const auto& f : p.firstReplies) {
+    if (matches(f.prefix) && (!first || f.prefix.size() > first->prefix.size())) first = &f;
+  }
+  // A longer usual prefix wins over a first reply; the same prefix counts.
+  if (!first || (usualPrefix && usualPrefix->size() > first->prefix.size())) return usual;
+  uint32_t& count = sent[first->prefix];
+  const bool early = count < first->count;
+  if (count < UINT32_MAX) ++count;
+  return early ? &first->reply : usual;
 }
 
 Scenario ParseScenario(std::string_view text) { return Parser().Run(text); }

@@ -43,6 +43,14 @@ enum class SnmpAnswer {
   kLongForm,     // the normal answer with every length in long form, even short ones
 };
 
+// Replies that a printer gives to the first sends of a command before its
+// usual reply (a printer that is busy for a while, say).
+struct FirstReply {
+  Bytes prefix;
+  Bytes reply;
+  uint32_t count = 1;  // that many sends get `reply`
+};
+
 struct Printer {
   std::string name;
   std::optional<int> nameKind;          // 1 printer name, 0 port name; unset = either
@@ -53,6 +61,7 @@ struct Printer {
   std::map<uint32_t, Bytes> channelStatus;  // Status.<channel> overrides
   uint32_t generations = 0x1E;           // bit g set: visible to generation g (1..4)
   std::vector<std::pair<Bytes, Bytes>> replies;  // command prefix -> reply
+  std::vector<FirstReply> firstReplies;          // ReplyFirst.<prefix>, ReplyFirstCount.<prefix>
   uint32_t replyDelayMs = 0;
   bool snmp = false;                     // channel 4 speaks SNMP framing
   SnmpAnswer snmpAnswer = SnmpAnswer::kNormal;
@@ -93,5 +102,12 @@ std::string Lower(std::string_view s);
 
 // Reply for data sent on a channel: the longest matching prefix wins.
 const Bytes* FindReply(const Printer& p, const uint8_t* data, size_t length);
+
+// The same, counting first replies: `sent` holds, per prefix, how many sends
+// have matched it so far (the caller keeps it); a matching send is counted.
+// The longest prefix of either kind wins (a Reply key on a tie); while fewer
+// sends than its count have matched a first-reply prefix, it gives its first
+// reply, afterwards the Reply keys answer as FindReply does.
+const Bytes* ChooseReply(const Printer& p, const uint8_t* data, size_t length, std::map<Bytes, uint32_t>& sent);
 
 }  // namespace vprinter
