@@ -16,7 +16,7 @@ class CWinSpoolPrinter : public CSpoolPrinter {
  public:
   explicit CWinSpoolPrinter(CScopedPrinter printer) : m_printer(std::move(printer)) {}
 
-  bool EnumJobs(DWORD count, std::vector<CSpoolJob>& jobs) override {
+  bool ListJobs(DWORD count, std::vector<CSpoolJob>& jobs) override {
     jobs.clear();
     DWORD needed = 0, returned = 0;
     if (EnumJobsW(m_printer.Get(), 0, count, 1, nullptr, 0, &needed, &returned)) return true;  // no jobs
@@ -117,7 +117,7 @@ bool CWinPMSpooler::IsEmfDespooling(const std::wstring& printerName) {
   return rc == ERROR_SUCCESS && type == REG_DWORD && needed == sizeof value && value != 0;
 }
 
-std::unique_ptr<CSpoolPrinter> CWinPMSpooler::OpenPrinter(const std::wstring& printerName, DWORD access,
+std::unique_ptr<CSpoolPrinter> CWinPMSpooler::OpenQueue(const std::wstring& printerName, DWORD access,
                                                           DWORD* error) {
   CScopedPrinter printer;
   PRINTER_DEFAULTSW defaults = {nullptr, nullptr, access};

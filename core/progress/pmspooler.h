@@ -36,7 +36,7 @@ class CSpoolPrinter {
   // EnumJobsW from position 0, at most `count` jobs, level 1 (size query
   // first). False when the spooler fails it; an empty queue is true with no
   // jobs.
-  virtual bool EnumJobs(DWORD count, std::vector<CSpoolJob>& jobs) = 0;
+  virtual bool ListJobs(DWORD count, std::vector<CSpoolJob>& jobs) = 0;
   // SetJobW with the job's own level-1 record and JOB_CONTROL_DELETE; false
   // with the system's error in *error when the spooler refuses.
   virtual bool DeleteJob(const CSpoolJob& job, DWORD* error) = 0;
@@ -59,7 +59,7 @@ class CPMSpooler {
   virtual std::wstring ComputerName() = 0;
   // OpenPrinterW with the access rights; null with the system's error in
   // *error when it fails.
-  virtual std::unique_ptr<CSpoolPrinter> OpenPrinter(const std::wstring& printerName, DWORD access,
+  virtual std::unique_ptr<CSpoolPrinter> OpenQueue(const std::wstring& printerName, DWORD access,
                                                      DWORD* error) = 0;
 };
 
@@ -70,7 +70,7 @@ class CWinPMSpooler : public CPMSpooler {
   std::wstring GetJobDataType(const std::wstring& printerName, DWORD jobId) override;
   bool IsEmfDespooling(const std::wstring& printerName) override;
   std::wstring ComputerName() override;
-  std::unique_ptr<CSpoolPrinter> OpenPrinter(const std::wstring& printerName, DWORD access, DWORD* error) override;
+  std::unique_ptr<CSpoolPrinter> OpenQueue(const std::wstring& printerName, DWORD access, DWORD* error) override;
 };
 
 // Hooks for the tests; the product never calls them.

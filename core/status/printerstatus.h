@@ -21,6 +21,7 @@
 // What the status window offers as trouble-shooting help.
 enum StatusTroubleType : int32_t {
   kTroubleNone = 0,
+  kTroubleDocument = 1,               // the trouble text, opened as a document or address (never chosen here)
   kTroubleGuide = 2,                  // RCDATA 11010 + n of the resource library
   kTroubleInkReplacementProgram = 3,  // UtInkReplacementW of the utility library
   kTroubleInkReplacementWindow = 4,   // WndInkReplacementW with the trouble parameter

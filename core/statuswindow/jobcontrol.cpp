@@ -46,7 +46,7 @@ bool JobNameMatches(const CResetJob& job, const BYTE* printerJobName, size_t pri
   return ours == theirs && std::memcmp(job.nameTable, printerJobName, ours) == 0;
 }
 
-void CJobControl::SetPrinter(const std::wstring& printerName, const std::wstring& portName) {
+void CJobControl::SetNames(const std::wstring& printerName, const std::wstring& portName) {
   m_printerName = printerName;
   m_portName = portName;
 }
@@ -151,10 +151,10 @@ void CJobControl::CancelJobsAtOffline() {
   CPMSpooler& spooler = m_meter.Spooler();
   DWORD error = 0;
   std::unique_ptr<CSpoolPrinter> printer =
-      spooler.OpenPrinter(PrinterOrPort(), PRINTER_ACCESS_USE | PRINTER_ACCESS_ADMINISTER, &error);
+      spooler.OpenQueue(PrinterOrPort(), PRINTER_ACCESS_USE | PRINTER_ACCESS_ADMINISTER, &error);
   if (!printer) {
     LogOpenFailure(trace, 1, error);
-    printer = spooler.OpenPrinter(PrinterOrPort(), PRINTER_ACCESS_USE, &error);
+    printer = spooler.OpenQueue(PrinterOrPort(), PRINTER_ACCESS_USE, &error);
     if (!printer) LogOpenFailure(trace, 2, error);
   }
   const int passes = m_meter.GetJobCount();
@@ -171,7 +171,7 @@ void CJobControl::CancelJobsAtOffline() {
 int CJobControl::CancelJobsOnSpooler(CSpoolPrinter& printer) {
   CTraceScope trace(L"CJobControl::CancelJobsOnSpooler");
   std::vector<CSpoolJob> jobs;
-  if (!printer.EnumJobs(kOfflineJobsPerPass, jobs)) {
+  if (!printer.ListJobs(kOfflineJobsPerPass, jobs)) {
     trace.Write(L"EnumJobs is failed. (%d).\n", static_cast<int>(GetLastError()));
     return 0;
   }

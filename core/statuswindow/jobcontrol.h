@@ -6,7 +6,7 @@
 // again; an offline printer's queued spooler jobs are deleted.
 //
 //   CJobControl jobs(meter);                         // the window's meter
-//   jobs.SetPrinter(printerName, portName);
+//   jobs.SetNames(printerName, portName);
 //   jobs.SetResetChannel(resetChannel);              // borrowed
 //   ... the user stops the job:
 //   jobs.SendResetCommand(0, status, progressInfo);  // 1: "rj" queued
@@ -63,7 +63,7 @@ class CJobControl {
   CJobControl(const CJobControl&) = delete;
   CJobControl& operator=(const CJobControl&) = delete;
 
-  void SetPrinter(const std::wstring& printerName, const std::wstring& portName);
+  void SetNames(const std::wstring& printerName, const std::wstring& portName);
   void SetResetChannel(CQvCmdChnl* channel) { m_resetChannel = channel; }
 
   // send = 1 queues the reset command for the job without checks; send = 0

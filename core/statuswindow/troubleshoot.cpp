@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kTroubleDocument = 1;
-
 using PFN_UtilityCall = BOOL(WINAPI*)(const wchar_t* printer, const wchar_t* driver, const wchar_t* port,
                                       const wchar_t* modelId);
 using PFN_UtilityCallParam = BOOL(WINAPI*)(const wchar_t* printer, const wchar_t* driver, const wchar_t* port,
@@ -46,19 +44,22 @@ void CallUtility(int kind, WORD parameter, CTraceScope& trace) {
 
 }  // namespace
 
-int RunTroubleShooting(HWND owner, const CPrinterStatus& status, HMODULE resources) {
+CTroubleRecord CTroubleRecord::Of(const CPrinterStatus& status) {
+  return {status.GetTroubleType(), status.GetTroubleText(), status.GetTroubleResource(), status.GetTroubleParam()};
+}
+
+int RunTroubleShooting(HWND owner, const CTroubleRecord& record, HMODULE resources) {
   CTraceScope trace(L"RunTroubleShooting");
-  const int kind = status.GetTroubleType();
-  trace.Write(L"Trouble type : %d\n", kind);
-  switch (kind) {
+  trace.Write(L"Trouble type : %d\n", record.kind);
+  switch (record.kind) {
     case kTroubleNone:
       return kTroubleNone;
     case kTroubleDocument:
       // A document or an address, never a command line.
-      if (!status.GetTroubleText().empty()) ShellOpener().OpenDocument(owner, status.GetTroubleText());
+      if (!record.target.empty()) ShellOpener().OpenDocument(owner, record.target);
       break;
     case kTroubleGuide: {
-      CStepGuideDlg guide(owner, resources, status.GetTroubleResource());
+      CStepGuideDlg guide(owner, resources, record.guide);
       guide.DoModal();
       break;
     }
@@ -66,10 +67,10 @@ int RunTroubleShooting(HWND owner, const CPrinterStatus& status, HMODULE resourc
     case kTroubleInkReplacementWindow:
     case kTroubleSetupProgram:
     case kTroublePaperJamWindow:
-      CallUtility(kind, status.GetTroubleParam(), trace);
+      CallUtility(record.kind, record.parameter, trace);
       break;
     default:
       break;
   }
-  return kind;
+  return record.kind;
 }

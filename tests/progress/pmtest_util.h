@@ -28,6 +28,11 @@ class CFakeSpooler : public CPMSpooler {
   std::wstring GetJobDataType(const std::wstring&, DWORD) override;
   bool IsEmfDespooling(const std::wstring&) override;
   std::wstring ComputerName() override { return L"PMTESTHOST"; }
+  // The meter never opens a queue.
+  std::unique_ptr<CSpoolPrinter> OpenQueue(const std::wstring&, DWORD, DWORD* error) override {
+    if (error != nullptr) *error = ERROR_INVALID_PRINTER_NAME;
+    return nullptr;
+  }
 
   void MarkGone(DWORD jobId);
   void SetServerRendered(bool emf);  // EMF data type and EMF despooling

@@ -323,6 +323,24 @@ def animations():
         write_bmp("printing%d.bmp" % (589 + i), picture(lambda c, out=out: printer(c, 0, paper_out=out)))
 
 
+def guide_frames():
+    # Step guide frames (160 x 120): the ink guide's first page opens the
+    # cover (11201, 11202), its second lifts the cartridge out (11203, 11204).
+    def frame(build):
+        c = Canvas(160, 120)
+        build(c)
+        return c
+    write_bmp("guide11201.bmp", frame(lambda c: printer(c, 24, led=AMBER)))
+    write_bmp("guide11202.bmp", frame(lambda c: printer(c, 24, cover_open=True, led=AMBER)))
+    for i, lift in enumerate((0, 22)):
+        def build(c, lift=lift):
+            printer(c, 24, cover_open=True, led=AMBER)
+            cartridge(c, 66, 80 - lift, [CYAN, MAGENTA, YELLOW], w=20, h=26)
+            c.poly([(124, 96 - lift), (132, 84 - lift), (140, 96 - lift)], BLUE)
+            c.rect(129.5, 95 - lift, 134.5, 112 - lift, BLUE)
+        write_bmp("guide%d.bmp" % (11203 + i), frame(build))
+
+
 def logo():
     c = Canvas(120, 42)
     for i, col in enumerate((CYAN, MAGENTA, YELLOW, BLACK)):
@@ -390,5 +408,6 @@ def icons():
 if __name__ == "__main__":
     still_pictures()
     animations()
+    guide_frames()
     logo()
     icons()
