@@ -63,11 +63,9 @@ CResetJob CJobControl::CurrentResetJob(const CProgressInfo& progress) {
   if (progress.valid) {
     record = progress.record;
   } else {
-    // Job ID and host info of one and the same record.
-    m_meter.Lock();
+    // Job ID and host info of one and the same record, copied whole under
+    // the meter's lock.
     m_meter.GetCurrentJob(&record);
-    m_meter.GetJobHostInfo(record.HostInfo, &record.dwHostInfoResult);
-    m_meter.Unlock();
   }
   CResetJob job;
   job.jobId = record.dwJobId;
@@ -100,8 +98,9 @@ int CJobControl::SendResetCommand(int send, const CPrinterStatus* status, const 
     trace.Write(L"HostInfo length %d is beyond the job name table\n", job.nameLength);
     return 0;
   }
-  trace.Write(L"send %d, job %lu, name type %d, length %d, retry %d\n", send, job.jobId, job.nameType,
-              job.nameLength, m_iResetRetry);
+  trace.Write(L"send %d, job %lu, name type %d, length %d, retry %d\n", send,
+              static_cast<unsigned long>(job.jobId), job.nameType, job.nameLength, m_iResetRetry);
+  m_lastSend = send == 1 ? 1 : 0;
   if (send == 1) return QueueReset(job) ? 1 : 0;
 
   if (status == nullptr || !status->IsRecordPresent()) {
@@ -137,6 +136,22 @@ bool CJobControl::OnResetReply(const CQvSendReply& reply) {
   const bool busy = StartsWith(reply.reply, "rj:NA;") || StartsWith(reply.reply, "rj:BUSY;");
   trace.Write(L"busy %d, retry %d\n", busy ? 1 : 0, m_iResetRetry);
   return busy && m_iResetRetry < kMaxResetRetry;
+}
+
+int CJobControl::RepeatResetCommand(const CPrinterStatus* status, const CProgressInfo& progress) {
+  return SendResetCommand(m_lastSend, status, progress);
+}
+
+void CJobControl::PauseOrResumeJob(const CProgressInfo& progress) {
+  CTraceScope trace(L"CJobControl::PauseOrResumeJob");
+  const DWORD jobId = progress.record.dwJobId;
+  const bool paused = (progress.record.dwJobStatus & pm::kStatusPaused) != 0;
+  trace.Write(L"Job %lu, %ls\n", static_cast<unsigned long>(jobId), paused ? L"resume" : L"pause");
+  if (jobId == 0) return;
+  if (paused)
+    m_meter.ResumeJob(jobId);
+  else
+    m_meter.PauseJob(jobId);
 }
 
 void CJobControl::CancelCurrentJob(const CProgressInfo& progress) {

@@ -13,7 +13,7 @@
 //   jobs.CancelCurrentJob(progressInfo);
 //   ... WM_QVSENDREV of the reset channel, with its oldest reply:
 //   if (jobs.OnResetReply(reply)) SetTimer(... CJobControl::kResetRetryMs ...);
-//   ... that timer:   jobs.SendResetCommand(1, status, progressInfo);
+//   ... that timer:   jobs.RepeatResetCommand(status, progressInfo);
 //   ... sub button 1614:   jobs.CancelJobsAtOffline();
 //
 // Window thread only. The meter's record and list are read under the
@@ -73,11 +73,17 @@ class CJobControl {
   // A reply of the reset command channel: true when the reset command
   // should go again after kResetRetryMs (the printer was busy).
   bool OnResetReply(const CQvSendReply& reply);
+  // The reset command once more, as the last one was sent (checked or
+  // not): a busy printer's repeat.
+  int RepeatResetCommand(const CPrinterStatus* status, const CProgressInfo& progress);
   int ResetRetry() const { return m_iResetRetry; }
 
   // Deletes the job the window shows from the print-job host (reason
   // 0x10000). Nothing without a job ID.
   void CancelCurrentJob(const CProgressInfo& progress);
+  // Pauses the job the window shows, or resumes it when the host reports
+  // it paused.
+  void PauseOrResumeJob(const CProgressInfo& progress);
 
   // Deletes queued spooler jobs of an offline printer: one pass per job the
   // meter follows, each deleting the first (up to) two jobs of the queue.
@@ -99,4 +105,5 @@ class CJobControl {
   std::wstring m_printerName;
   std::wstring m_portName;
   int m_iResetRetry = 0;
+  int m_lastSend = 1;  // how the last reset command went: 1 unchecked, 0 checked
 };

@@ -76,7 +76,8 @@ int g_lastHandle = 0;
 int g_initCount = 0;
 // Sends that matched each first-reply prefix, per printer section, since the
 // scenario was last read.
-const Scenario* g_countedScenario = nullptr;
+// (Held, so a newly read scenario never takes the counted one's address.)
+std::shared_ptr<const Scenario> g_countedScenario;
 std::map<std::string, std::map<Bytes, uint32_t>> g_firstSends;
 
 // Read through a volatile pointer so the compiler cannot see it is null:
@@ -425,11 +426,12 @@ int WINAPI QvGetStatus(int handle, BYTE* buffer, int* size) {
 }
 
 // The reply to a send, counting the printer's first replies.
-const Bytes* Reply(const Scenario& scenario, const Printer& p, const uint8_t* data, size_t length) {
+const Bytes* Reply(const std::shared_ptr<const Scenario>& scenario, const Printer& p, const uint8_t* data,
+                   size_t length) {
   if (p.firstReplies.empty()) return FindReply(p, data, length);
   std::lock_guard<std::mutex> lock(g_mu);
-  if (g_countedScenario != &scenario) {
-    g_countedScenario = &scenario;
+  if (g_countedScenario != scenario) {
+    g_countedScenario = scenario;
     g_firstSends.clear();
   }
   return ChooseReply(p, data, length, g_firstSends[Lower(p.name)]);
@@ -450,10 +452,10 @@ int WINAPI QvSend(int handle, const BYTE* data, int length) {
   if (p->snmp && ch->number == kNetworkChannel) {
     // A network printer ignores what is not a command request it knows.
     if (auto req = ParseSnmpCommand(data, static_cast<size_t>(length))) {
-      const Bytes* reply = Reply(*call.scenario, *p, req->command.data(), req->command.size());
+      const Bytes* reply = Reply(call.scenario, *p, req->command.data(), req->command.size());
       Queue(*ch, MakeSnmpResponse(*req, reply && !reply->empty() ? reply : nullptr, p->snmpAnswer), p->replyDelayMs);
     }
-  } else if (const Bytes* reply = Reply(*call.scenario, *p, data, static_cast<size_t>(length));
+  } else if (const Bytes* reply = Reply(call.scenario, *p, data, static_cast<size_t>(length));
              reply && !reply->empty()) {
     Queue(*ch, *reply, p->replyDelayMs);
   }

@@ -311,6 +311,26 @@ TEST_F(VPrinter, RepliesQueuePerSendAndTheJournalRecordsEachSend) {
                                                        "10000005 726A0600", "4 AB0F"}));
 }
 
+// A printer busy for its first sends of a command: the first replies, then
+// the usual one; a longer usual prefix still wins, and a new scenario file
+// counts afresh.
+TEST_F(VPrinter, FirstRepliesAnswerTheFirstSendsOfACommand) {
+  scenario.Update(std::string(kScenario) +
+                  "ReplyFirst.\"rj\" = \"rj:BUSY;\"\nReplyFirstCount.\"rj\" = 2\nReply.\"rj\" 07 = \"rj:long;\"\n");
+  int h = Open();
+  for (const char* expected : {"rj:BUSY;", "rj:BUSY;", "rj:OK;", "rj:OK;"}) {
+    EXPECT_EQ(lib.Send(h, "rj\x06\x00"s), 4);
+    EXPECT_EQ(lib.Receive(h, 1000), expected);
+  }
+  EXPECT_EQ(lib.Send(h, "rj\x07"s), 3);
+  EXPECT_EQ(lib.Receive(h, 1000), "rj:long;");
+  scenario.Update(std::string(kScenario) + "ReplyFirst.\"rj\" = \"rj:NA;\"\n");
+  EXPECT_EQ(lib.Send(h, "rj\x06\x00"s), 4);
+  EXPECT_EQ(lib.Receive(h, 1000), "rj:NA;") << "one by default, counted from the new file";
+  EXPECT_EQ(lib.Send(h, "rj\x06\x00"s), 4);
+  EXPECT_EQ(lib.Receive(h, 1000), "rj:OK;");
+}
+
 // Child half of the two-process journal test: 500 sends of one byte value.
 TEST(VPrinterChild, DISABLED_SendMany) {
   Lib lib(L"QVAPI.DLL");

@@ -20,6 +20,9 @@
 // preferences the spooler then uses):
 //
 //   stmtest::ScopedTestDriver driver("Props Test", lines, L"LPT1:", "", {}, stmtest::ProgramFolder() + L"sxdrv.dll");
+//
+// A help file name gives the driver a help file of its own (an empty file
+// of that name).
 // Header-only: a test that uses it links kitspool.
 #pragma once
 #include <windows.h>
@@ -40,7 +43,8 @@ class ScopedTestDriver {
   ScopedTestDriver(const std::string& name, const std::string& installLines,
                    const std::wstring& portName = L"LPT1:", const std::string& dataLines = std::string(),
                    const std::vector<std::pair<std::string, std::string>>& extraFiles = {},
-                   const std::wstring& driverModule = std::wstring()) {
+                   const std::wstring& driverModule = std::wstring(),
+                   const std::string& helpFile = std::string()) {
     m_name.assign(name.begin(), name.end());
     // All drivers share one spooler directory: every file name is the
     // driver's own.
@@ -65,6 +69,11 @@ class ScopedTestDriver {
     files.dataFile = m_files[0];
     files.configFile = m_files[2];
     files.dependentFiles = {m_files[1]};
+    if (!helpFile.empty()) {
+      m_extra.push_back(dir + L"\\" + std::wstring(helpFile.begin(), helpFile.end()));
+      WriteText(m_extra.back(), "");
+      files.helpFile = m_extra.back();
+    }
     for (const auto& [fileName, text] : extraFiles) {
       m_extra.push_back(dir + L"\\" + std::wstring(fileName.begin(), fileName.end()));
       WriteText(m_extra.back(), text);

@@ -1,0 +1,153 @@
+#include "tests/statuswindow_commands/commands_util.h"
+
+#include <algorithm>
+#include <cwchar>
+
+#include "foundation/resstring.h"
+#include "tests/support/gui_harness.h"
+
+namespace cmdtest {
+
+CRecordingOpener::CRecordingOpener() { shellopen_testing::SetShellOpener(this); }
+CRecordingOpener::~CRecordingOpener() { shellopen_testing::SetShellOpener(nullptr); }
+
+void CRecordingOpener::SetResult(INT_PTR result) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_result = result;
+}
+
+void CRecordingOpener::SetHelpWindow(HWND window) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_helpWindow = window;
+}
+
+std::vector<std::wstring> CRecordingOpener::Opened() const {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return m_opened;
+}
+
+void CRecordingOpener::Clear() {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_opened.clear();
+}
+
+INT_PTR CRecordingOpener::OpenDocument(HWND, const std::wstring& target) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_opened.push_back(L"document " + target);
+  return m_result;
+}
+
+HWND CRecordingOpener::OpenHtmlHelp(const std::wstring& file, DWORD context) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_opened.push_back(L"htmlhelp " + file + L" " + std::to_wstring(context));
+  return m_helpWindow;
+}
+
+bool CRecordingOpener::OpenWinHelp(const std::wstring& file, DWORD context) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_opened.push_back(L"winhelp " + file + L" " + std::to_wstring(context));
+  return true;
+}
+
+namespace {
+
+struct CFind {
+  int childId;
+  HWND found;
+};
+
+BOOL CALLBACK FindDialog(HWND hwnd, LPARAM data) {
+  auto* find = reinterpret_cast<CFind*>(data);
+  wchar_t cls[16] = {};
+  GetClassNameW(hwnd, cls, 16);
+  if (std::wstring(cls) != L"#32770" || !IsWindowVisible(hwnd)) return TRUE;
+  if (find->childId != 0 && GetDlgItem(hwnd, find->childId) == nullptr) return TRUE;
+  find->found = hwnd;
+  return FALSE;
+}
+
+std::wstring TextOf(HWND hwnd) {
+  wchar_t text[1024] = {};
+  GetWindowTextW(hwnd, text, 1024);
+  return text;
+}
+
+}  // namespace
+
+HWND WaitForDialogOfThread(DWORD threadId, int childId, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  do {
+    CFind find{childId, nullptr};
+    EnumThreadWindows(threadId, FindDialog, reinterpret_cast<LPARAM>(&find));
+    if (find.found != nullptr) return find.found;
+    Sleep(20);
+  } while (GetTickCount() - start < timeoutMs);
+  return nullptr;
+}
+
+CMessageBoxSeen AnswerMessageBox(HWND box, int button) {
+  CMessageBoxSeen seen;
+  if (box == nullptr) return seen;
+  seen.found = true;
+  seen.caption = TextOf(box);
+  // The text is the static with text; the icon the static with SS_ICON.
+  for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t cls[16] = {};
+    GetClassNameW(child, cls, 16);
+    if (_wcsicmp(cls, L"Static") != 0) continue;
+    if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+      const HICON icon = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
+      seen.information = icon != nullptr && icon == LoadIconW(nullptr, IDI_INFORMATION);
+    } else if (seen.text.empty()) {
+      seen.text = TextOf(child);
+    }
+  }
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
+  return seen;
+}
+
+CModalRun::CModalRun(std::function<int()> call) {
+  m_started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  m_thread = std::thread([this, call = std::move(call)] {
+    stmtest::gui::EnterTestDesktop();
+    m_threadId = GetCurrentThreadId();
+    SetEvent(m_started);
+    m_result = call();
+  });
+  WaitForSingleObject(m_started, INFINITE);
+}
+
+CModalRun::~CModalRun() {
+  Result();
+  CloseHandle(m_started);
+}
+
+CMessageBoxSeen CModalRun::Answer(int button) {
+  return AnswerMessageBox(WaitForDialogOfThread(m_threadId, 0), button);
+}
+
+int CModalRun::Result() {
+  if (!m_joined) {
+    m_thread.join();
+    m_joined = true;
+  }
+  return m_result;
+}
+
+std::wstring ResourceText(UINT id) { return LoadResourceString(stmtest::gui::SampleResources(), id); }
+
+std::vector<std::wstring> CommandFilesInTemp() {
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW((std::wstring(temp) + L"V_S*.tmp").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do names.push_back(data.cFileName);
+  while (FindNextFileW(find, &data));
+  FindClose(find);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace cmdtest

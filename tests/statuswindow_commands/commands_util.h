@@ -1,0 +1,88 @@
+// Helpers of the status window command tests.
+//
+//   cmdtest::CRecordingOpener opener;          // documents and help open nowhere
+//   cmdtest::CModalRun run([&] { return ShowSomething(nullptr) ? 1 : 0; });
+//   cmdtest::CMessageBoxSeen box = run.Answer(IDOK);   // the box it shows
+//   EXPECT_EQ(1, run.Result());
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/shellopen.h"
+
+namespace cmdtest {
+
+// Stands in for the shell while it lives: records "document TARGET",
+// "htmlhelp FILE CONTEXT" and "winhelp FILE CONTEXT", and answers the
+// result it is given (42, a success, to start with).
+class CRecordingOpener : public CShellOpener {
+ public:
+  CRecordingOpener();
+  ~CRecordingOpener() override;
+  CRecordingOpener(const CRecordingOpener&) = delete;
+  CRecordingOpener& operator=(const CRecordingOpener&) = delete;
+
+  void SetResult(INT_PTR result);
+  // A help window to answer for HTML Help (null to start with).
+  void SetHelpWindow(HWND window);
+  std::vector<std::wstring> Opened() const;
+  void Clear();
+
+  INT_PTR OpenDocument(HWND owner, const std::wstring& target) override;
+  HWND OpenHtmlHelp(const std::wstring& file, DWORD context) override;
+  bool OpenWinHelp(const std::wstring& file, DWORD context) override;
+
+ private:
+  mutable std::mutex m_lock;
+  std::vector<std::wstring> m_opened;
+  INT_PTR m_result = 42;
+  HWND m_helpWindow = nullptr;
+};
+
+// What a message box showed.
+struct CMessageBoxSeen {
+  std::wstring caption;
+  std::wstring text;
+  bool information = false;  // the information icon
+  bool found = false;
+};
+
+// The message box (or any dialog with a child `childId`) of a thread, once
+// it shows; null when none came within the time.
+HWND WaitForDialogOfThread(DWORD threadId, int childId, DWORD timeoutMs = 15000);
+// Reads a message box and presses one of its buttons.
+CMessageBoxSeen AnswerMessageBox(HWND box, int button);
+
+// Runs a call that may show message boxes on a thread of its own (in the
+// test desktop), so the test can answer them.
+class CModalRun {
+ public:
+  explicit CModalRun(std::function<int()> call);
+  ~CModalRun();
+  CModalRun(const CModalRun&) = delete;
+  CModalRun& operator=(const CModalRun&) = delete;
+
+  // Waits for the thread's message box, reads it and presses `button`.
+  CMessageBoxSeen Answer(int button);
+  // Waits for the call to return; its answer.
+  int Result();
+
+ private:
+  std::thread m_thread;
+  HANDLE m_started = nullptr;
+  DWORD m_threadId = 0;
+  int m_result = -1;
+  bool m_joined = false;
+};
+
+// A string of the sample resource library.
+std::wstring ResourceText(UINT id);
+// Command files ("V_S*.tmp") in the temporary folder, sorted.
+std::vector<std::wstring> CommandFilesInTemp();
+
+}  // namespace cmdtest
