@@ -71,6 +71,8 @@ BOOL CStepGuideDlg::OnInitDialog() {
   m_frames = CPictureControl::Attach(GetDlgItem(Hwnd(), IDC_GUIDE_FRAMES), nullptr, m_resources,
                                      {GUIDE_FRAME_WIDTH, GUIDE_FRAME_HEIGHT});
   ShowPage(0);
+  // Templates need not be visible by themselves; the first page is ready.
+  ShowWindow(Hwnd(), SW_SHOW);
   return FALSE;  // the page chose the focus
 }
 

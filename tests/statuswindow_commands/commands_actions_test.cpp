@@ -7,6 +7,7 @@
 // action runs on a thread of its own.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <shellapi.h>
 
 #include <functional>
 #include <mutex>

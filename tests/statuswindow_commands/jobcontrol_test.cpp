@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <vector>
@@ -173,22 +174,37 @@ TEST_F(JobControl, CheckedResetComparesTheNameOnlyOverTheNetworkAndOnSharedPrint
 }
 
 // A shared printer whose Windows job is spooled as EMF skips the name
-// check. Wine's spooler shows a job only to the process that started it, so
-// the job is started here.
+// check. Wine's spooler shows a job only to the process that started it and
+// keeps no data type, so the job lookup answers from here.
+const wchar_t* g_jobDataType = nullptr;
+BOOL WINAPI JobOfDataType(HANDLE, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
+  const size_t textBytes = (wcslen(g_jobDataType) + 1) * sizeof(wchar_t);
+  *needed = static_cast<DWORD>(sizeof(JOB_INFO_1W) + textBytes);
+  if (level != 1 || buffer == nullptr || size < *needed) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  auto* info = reinterpret_cast<JOB_INFO_1W*>(buffer);
+  *info = {};
+  info->JobId = jobId;
+  info->pDatatype = reinterpret_cast<wchar_t*>(buffer + sizeof(JOB_INFO_1W));
+  std::memcpy(info->pDatatype, g_jobDataType, textBytes);
+  return TRUE;
+}
+
 TEST_F(JobControl, SharedPrinterPrintingEmfSkipsTheNameCheck) {
-  const std::wstring printer = L"Sample Inkjet Local";
+  const std::wstring printer = L"Sample Inkjet Local";  // a printer of the spooler
   stmtest::ScopedScenario scenario(Section(stmtest::ToAnsi(printer), "0x10000005:0x8007", false));
-  CScopedPrinter spool;
-  ASSERT_TRUE(OpenPrinterW(const_cast<wchar_t*>(printer.c_str()), spool.Receive(), nullptr));
-  wchar_t document[] = L"Report";
-  wchar_t dataType[] = L"NT EMF 1.008";
-  DOC_INFO_1W doc = {document, nullptr, dataType};
-  const DWORD windowsJob = StartDocPrinterW(spool.Get(), 1, reinterpret_cast<BYTE*>(&doc));
-  ASSERT_NE(0u, windowsJob);
   OpenResetChannel(printer);
-  auto status = PrintingStatus(windowsJob, "OTHER1");
-  EXPECT_EQ(1, jobs.SendResetCommand(0, status.get(), Progress(windowsJob, 1, 6, kName)));
-  EndDocPrinter(spool.Get());
+  printerstatus_testing::SetGetJob(&JobOfDataType);
+  auto status = PrintingStatus(kJob, "OTHER1");
+  for (const wchar_t* dataType : {L"RAW", L"NT EMF 1.008"}) {
+    g_jobDataType = dataType;
+    EXPECT_EQ(dataType[0] == L'N' ? 1 : 0, jobs.SendResetCommand(0, status.get(), Progress(kJob, 1, 6, kName)));
+  }
+  printerstatus_testing::SetGetJob(nullptr);
+  ASSERT_TRUE(WaitForReplies(1));
+  EXPECT_EQ(1u, Resets().size());
 }
 
 // What stops a checked reset, and what a forced one ignores.
@@ -274,6 +290,14 @@ class OfflineJobs : public JobControl {
     meter.SetSpoolerForTesting(&spooler);
     jobs.SetNames(L"Offline Printer", L"LPT1:");
   }
+  // Lists the jobs in the meter, then stops its worker (the jobs stay): the
+  // trace log drops the lines of a writer that meets another one, so only
+  // this thread writes while the queue is worked on.
+  void Follow(std::initializer_list<DWORD> jobIds) {
+    for (DWORD jobId : jobIds) ASSERT_TRUE(meter.AddPMJob(jobId, 1));
+    meter.StopOwnWorker();
+    ASSERT_EQ(static_cast<int>(jobIds.size()), meter.GetJobCount());
+  }
   std::vector<std::string> Lines() const {
     std::vector<std::string> out;
     for (const std::string& line : stmtest::SplitLines(trace.Text())) {
@@ -294,8 +318,8 @@ class OfflineJobs : public JobControl {
 // jobs; a pass that found jobs drops the meter's placeholder job (-1).
 TEST_F(OfflineJobs, EachFollowedJobMakesOnePassOverTheFirstTwoQueuedJobs) {
   spooler.SetQueue({11, 12, 13, 14, 15});
-  ASSERT_TRUE(meter.AddPMJob(static_cast<DWORD>(-1), 1));
-  ASSERT_TRUE(meter.AddPMJob(21, 1));
+  Follow({static_cast<DWORD>(-1), 21});
+  trace.Clear();
   jobs.CancelJobsAtOffline();
 
   EXPECT_EQ((std::vector<DWORD>{11, 12, 13, 14}), spooler.Deleted());
@@ -321,7 +345,8 @@ TEST_F(OfflineJobs, RefusalsAreLoggedAndSkipped) {
   spooler.RefuseOpen(PRINTER_ACCESS_USE | PRINTER_ACCESS_ADMINISTER, ERROR_ACCESS_DENIED);
   spooler.RefuseDelete(31, ERROR_ACCESS_DENIED);
   spooler.RefuseDelete(32, ERROR_INVALID_PARAMETER);
-  ASSERT_TRUE(meter.AddPMJob(static_cast<DWORD>(-1), 1));
+  Follow({static_cast<DWORD>(-1)});
+  trace.Clear();
   jobs.CancelJobsAtOffline();
   EXPECT_EQ((std::vector<DWORD>{31, 32}), spooler.Deleted());
   ASSERT_EQ(2u, spooler.Opens().size());
@@ -335,9 +360,9 @@ TEST_F(OfflineJobs, RefusalsAreLoggedAndSkipped) {
             Lines());
 
   // Neither open works: nothing is asked of the queue, the placeholder goes.
-  trace.Clear();
   spooler.RefuseOpen(PRINTER_ACCESS_USE, ERROR_INVALID_PRINTER_NAME);
-  ASSERT_TRUE(meter.AddPMJob(static_cast<DWORD>(-1), 1));
+  Follow({static_cast<DWORD>(-1)});
+  trace.Clear();
   jobs.CancelJobsAtOffline();
   EXPECT_EQ(2u, spooler.Deleted().size());
   EXPECT_EQ(0, meter.GetJobCount());
@@ -349,7 +374,7 @@ TEST_F(OfflineJobs, RefusalsAreLoggedAndSkipped) {
   // An empty queue: the pass finds nothing and the placeholder stays.
   spooler.RefuseOpen(PRINTER_ACCESS_USE | PRINTER_ACCESS_ADMINISTER, 0);
   spooler.SetQueue({});
-  ASSERT_TRUE(meter.AddPMJob(static_cast<DWORD>(-1), 1));
+  Follow({static_cast<DWORD>(-1)});
   jobs.CancelJobsAtOffline();
   EXPECT_EQ(1, meter.GetJobCount());
 }

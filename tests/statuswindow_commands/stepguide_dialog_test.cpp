@@ -67,7 +67,8 @@ CPageSeen Look(HWND dialog, DWORD threadId) {
   seen.finishEnabled = enabled(IDOK);
   seen.closeShown = shown(IDC_GUIDE_CANCEL);
   seen.defaultId = LOWORD(SendMessageW(dialog, DM_GETDEFID, 0, 0));
-  GUITHREADINFO info{sizeof info};
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
   GetGUIThreadInfo(threadId, &info);
   seen.focusId = info.hwndFocus != nullptr ? GetDlgCtrlID(info.hwndFocus) : 0;
   GetWindowRect(item(IDC_GUIDE_TEXT), &seen.textRect);
@@ -81,7 +82,10 @@ void Press(HWND dialog, int id) { SendMessageW(GetDlgItem(dialog, id), BM_CLICK,
 // window once it shows (null when it never did).
 INT_PTR RunGuide(CStepGuideDlg& guide, const std::function<void(HWND, DWORD)>& drive) {
   const DWORD self = GetCurrentThreadId();
-  std::thread driver([&] { drive(cmdtest::WaitForDialogOfThread(self, IDC_GUIDE_TEXT), self); });
+  std::thread driver([&] {
+    gui::EnterTestDesktop();  // where the dialog shows
+    drive(cmdtest::WaitForDialogOfThread(self, IDC_GUIDE_TEXT), self);
+  });
   const INT_PTR code = guide.DoModal();
   driver.join();
   return code;
