@@ -86,6 +86,7 @@ constexpr int32_t kButtonClose = 1600;
 constexpr int32_t kButtonStop = 1601;
 constexpr int32_t kButtonDischargePaper = 1605;
 constexpr int32_t kButtonInkCancel = 1606;
+constexpr int32_t kButtonInkReturn = 1608;
 constexpr int32_t kButtonInkStopReset = 1612;
 constexpr int32_t kButtonStopReset = 1622;
 constexpr int32_t kButtonOfflineCancel = 1614;

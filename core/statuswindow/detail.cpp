@@ -248,6 +248,8 @@ bool CDetail::InitQvapiObject() {
   m_pCommandChannel = std::make_unique<CQvCmdChnl>(kind, Name());
   m_pCsicRemainChannel = std::make_unique<CQvCmdChnl>(kind, Name());
   m_pResetCommandChannel = std::make_unique<CQvCmdChnl>(kind, Name());
+  m_jobControl.SetNames(m_szPrinterName, m_szPortName);
+  m_jobControl.SetResetChannel(m_pResetCommandChannel.get());
   return m_pQvStatus->Initialize(m_szPrinterName.c_str(), m_szPortName.c_str(), m_szModelID.c_str(), Name()) !=
          FALSE;
 }
@@ -347,11 +349,13 @@ void CDetail::EndProc() {
     KillTimer(Hwnd(), kJobHoldTimer);
     KillTimer(Hwnd(), kWaitTimer);
     KillTimer(Hwnd(), kCommErrTimer);
+    KillTimer(Hwnd(), kResetRetryTimer);
   }
-  m_hWaitTimer = m_hCommErrTimer = 0;
+  m_hWaitTimer = m_hCommErrTimer = m_hResetTimer = 0;
   m_bUseProgressTimer = false;
   m_pPrinterStatus.reset();
   // 6.
+  m_jobControl.SetResetChannel(nullptr);
   for (std::unique_ptr<CQvCmdChnl>* channel : {&m_pCommandChannel, &m_pCsicRemainChannel, &m_pResetCommandChannel}) {
     if (!*channel) continue;
     (*channel)->EndBlockingThread(1);

@@ -15,9 +15,6 @@
 //
 // A second window for the same printer does not open: the first one gets
 // the request (foreground, detail, or a print job in a WM_COPYDATA block).
-//
-// The handlers that later parts of the system fill are named functions in
-// detail_hooks.cpp; until then they do nothing the user can see.
 #pragma once
 #include <windows.h>
 
@@ -33,6 +30,7 @@
 #include "core/statuswindow/conditiontable.h"
 #include "core/statuswindow/dialogbase.h"
 #include "core/statuswindow/dialogview.h"
+#include "core/statuswindow/jobcontrol.h"
 #include "core/statuswindow/progressinfo.h"
 #include "core/statuswindow/statussound.h"
 #include "core/statuswindow/watchdog.h"
@@ -59,6 +57,7 @@ inline constexpr UINT kJobHoldMs = 1000;
 inline constexpr UINT_PTR kWaitTimer = 10;
 inline constexpr UINT kWaitTimerMs = 100;
 inline constexpr UINT_PTR kCommErrTimer = 11;
+inline constexpr UINT_PTR kResetRetryTimer = 12;  // a busy printer's reset once more
 
 // Wait reasons of the progress meter the window handles itself; all others
 // the meter clears on its own.
@@ -98,6 +97,10 @@ class CDetail : public CDialogBase {
   CProgressMeter& ProgressMeter() { return m_progressMeter; }
   CDialogView& Views() { return m_views; }
   bool AutoClose() const { return m_bAutoClose; }
+  // Reset commands sent since the counter was last set back, and whether a
+  // busy printer's repeat is waiting for its timer.
+  int ResetRetry() const { return m_jobControl.ResetRetry(); }
+  bool ResetRepeatPending() const { return m_hResetTimer != 0; }
 
  protected:
   BOOL OnInitDialog() override;
@@ -166,8 +169,13 @@ class CDetail : public CDialogBase {
   void OnCommand(WPARAM wParam, LPARAM lParam);
   void OnMainButton();
 
-  // --- hooks for the later parts (detail_hooks.cpp) ---
+  // --- buttons, job control and command replies (detail_commands.cpp) ---
   void CancelPrintingData(int dialogType);
+  // The job reset for the job shown (send = 1 without the checks); 1 queued.
+  int SendResetCommand(int send);
+  // The print-job host deletes the job shown; it no longer counts as shown.
+  void CancelCurrentJob();
+  void QueuePrinterCommand(const BYTE* command, int length);
   void OnMainButtonCommand(int buttonType);
   void OnSubButton();
   void OnPrnStopBtn();
@@ -177,11 +185,14 @@ class CDetail : public CDialogBase {
   void OnTipBtn();
   void OnHelpBtn();
   void OnSupportBtn();
-  void OnBuyInk();
   void OnFrontEndBtn();
-  void OnCsicInfoBtn();
   void OnServiceCall();
   void OnQvSendRev(WPARAM handle, LPARAM result);
+  void OnResetRetryTimer();
+
+  // --- ink information (detail_inkinfo.cpp) and ordering (detail_inkorder.cpp) ---
+  void OnBuyInk();
+  void OnCsicInfoBtn();
   void PrepareInkOrder();
   void ClearInkOrderDisable();
   void PopupInkOrder();
@@ -214,6 +225,7 @@ class CDetail : public CDialogBase {
   std::unique_ptr<CQvCmdChnl> m_pResetCommandChannel;
   std::unique_ptr<CInkInfoDlg> m_pInkInfoDlg;  // while the cartridge information dialog runs
   CProgressMeter m_progressMeter;
+  CJobControl m_jobControl{m_progressMeter};  // holds the reset counter (m_iResetRetry)
   CProgressInfo m_progressInfo;
   CWatchDog m_watchDog;
   std::unique_ptr<CStatusSound> m_pSound;
@@ -233,12 +245,12 @@ class CDetail : public CDialogBase {
   UINT_PTR m_hWaitTimer = 0;
   DWORD m_dwWaitJobId = 0;
   UINT_PTR m_hCommErrTimer = 0;
+  UINT_PTR m_hResetTimer = 0;
   bool m_bCommErrEnable = true;
   int m_iLastSound = -1;
   int m_iEnableGetStatusErr = -1;
   bool m_bQvapiErrShown = false;
   bool m_bKeepMapEntry = false;
-  int m_iResetRetry = 0;
   DWORD m_dwLastJobId = 0;
   bool m_bJobShown = true;
   bool m_bJobHold = false;

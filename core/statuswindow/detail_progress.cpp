@@ -150,6 +150,9 @@ void CDetail::OnTimer(UINT_PTR id) {
     case kCommErrTimer:
       StopCommErrGrace();
       break;
+    case kResetRetryTimer:
+      OnResetRetryTimer();
+      break;
     default:
       break;
   }

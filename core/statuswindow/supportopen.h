@@ -9,12 +9,11 @@
 
 #include <string>
 
-// Where the address came from.
-inline constexpr int kSupportFromKeyFile = 1;
-inline constexpr int kSupportFromUrl = 2;
+#include "core/statuswindow/supportaddress.h"
 
 // "SupportDialog" of the model section is 1.
 bool SupportQuestionWanted(const std::wstring& modelDataFile, const std::wstring& modelId);
 
 // True when the address was opened.
-bool OpenSupportAddress(HWND owner, HMODULE resources, const std::wstring& address, int source, bool askFirst);
+bool OpenSupportAddress(HWND owner, HMODULE resources, const std::wstring& address, SupportSource source,
+                        bool askFirst);

@@ -179,13 +179,13 @@ class Support : public ::testing::Test {
 
 TEST_F(Support, OpensTheAddressAndShowsTheSourceOnFailure) {
   struct Case {
-    int source;
+    SupportSource source;
     INT_PTR shellResult;
     const wchar_t* suffix;  // of the failure text; null: no message
   } cases[] = {
-      {kSupportFromKeyFile, 42, nullptr},
-      {kSupportFromKeyFile, SE_ERR_FNF, L" 3"},
-      {kSupportFromUrl, SE_ERR_NOASSOC, L" 4"},
+      {SupportSource::kKeyFile, 42, nullptr},
+      {SupportSource::kKeyFile, SE_ERR_FNF, L" 3"},
+      {SupportSource::kSupportUrl, SE_ERR_NOASSOC, L" 4"},
   };
   const std::wstring failure = cmdtest::ResourceText(IDS_SUPPORT_FAILURE);
   for (const Case& c : cases) {
@@ -209,7 +209,7 @@ TEST_F(Support, QuestionBeforeAUrl) {
   for (const int answer : {IDNO, IDYES}) {
     opener.Clear();
     CModalRun run([&] { return OpenSupportAddress(nullptr, gui::SampleResources(), L"https://support.example/sx",
-                                                  kSupportFromUrl, true) ? 1 : 0; });
+                                                  SupportSource::kSupportUrl, true) ? 1 : 0; });
     const cmdtest::CMessageBoxSeen box = run.Answer(answer);
     EXPECT_EQ(cmdtest::ResourceText(IDS_SUPPORT_QUESTION), box.text);
     EXPECT_EQ(cmdtest::ResourceText(IDS_SUPPORT_QUESTION_CAPTION), box.caption);
@@ -217,7 +217,7 @@ TEST_F(Support, QuestionBeforeAUrl) {
     EXPECT_EQ(answer == IDYES ? 1u : 0u, opener.Opened().size());
   }
   CModalRun keyFile([&] {
-    return OpenSupportAddress(nullptr, gui::SampleResources(), L"C:\\solver\\key.psk", kSupportFromKeyFile, true)
+    return OpenSupportAddress(nullptr, gui::SampleResources(), L"C:\\solver\\key.psk", SupportSource::kKeyFile, true)
                ? 1 : 0;
   });
   EXPECT_EQ(1, keyFile.Result());

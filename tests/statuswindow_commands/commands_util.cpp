@@ -53,6 +53,7 @@ namespace {
 
 struct CFind {
   int childId;
+  HWND exclude;
   HWND found;
 };
 
@@ -60,7 +61,7 @@ BOOL CALLBACK FindDialog(HWND hwnd, LPARAM data) {
   auto* find = reinterpret_cast<CFind*>(data);
   wchar_t cls[16] = {};
   GetClassNameW(hwnd, cls, 16);
-  if (std::wstring(cls) != L"#32770" || !IsWindowVisible(hwnd)) return TRUE;
+  if (std::wstring(cls) != L"#32770" || !IsWindowVisible(hwnd) || hwnd == find->exclude) return TRUE;
   if (find->childId != 0 && GetDlgItem(hwnd, find->childId) == nullptr) return TRUE;
   find->found = hwnd;
   return FALSE;
@@ -74,15 +75,53 @@ std::wstring TextOf(HWND hwnd) {
 
 }  // namespace
 
-HWND WaitForDialogOfThread(DWORD threadId, int childId, DWORD timeoutMs) {
+HWND WaitForDialogOfThread(DWORD threadId, int childId, HWND exclude, DWORD timeoutMs) {
   const DWORD start = GetTickCount();
   do {
-    CFind find{childId, nullptr};
+    CFind find{childId, exclude, nullptr};
     EnumThreadWindows(threadId, FindDialog, reinterpret_cast<LPARAM>(&find));
     if (find.found != nullptr) return find.found;
     Sleep(20);
   } while (GetTickCount() - start < timeoutMs);
   return nullptr;
+}
+
+namespace {
+
+// The call OnWindowThread runs, and the marker that starts it.
+constexpr LPARAM kCallMarker = 0x434D44;
+const std::function<void()>* g_call = nullptr;
+HANDLE g_called = nullptr;
+
+LRESULT CALLBACK RunCall(int code, WPARAM removed, LPARAM lParam) {
+  const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+  if (code == HC_ACTION && removed == PM_REMOVE && msg->message == WM_NULL && msg->lParam == kCallMarker &&
+      g_call != nullptr) {
+    (*g_call)();
+    g_call = nullptr;
+    SetEvent(g_called);
+  }
+  return CallNextHookEx(nullptr, code, removed, lParam);
+}
+
+std::mutex g_callLock;
+
+}  // namespace
+
+bool OnWindowThread(HWND window, const std::function<void()>& call, DWORD timeoutMs) {
+  std::lock_guard<std::mutex> lock(g_callLock);
+  const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+  if (thread == 0) return false;
+  g_called = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  g_call = &call;
+  HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, &RunCall, nullptr, thread);
+  PostMessageW(window, WM_NULL, 0, kCallMarker);
+  const bool ran = hook != nullptr && WaitForSingleObject(g_called, timeoutMs) == WAIT_OBJECT_0;
+  if (hook != nullptr) UnhookWindowsHookEx(hook);
+  g_call = nullptr;
+  CloseHandle(g_called);
+  g_called = nullptr;
+  return ran;
 }
 
 CMessageBoxSeen AnswerMessageBox(HWND box, int button) {

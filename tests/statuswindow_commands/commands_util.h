@@ -52,9 +52,13 @@ struct CMessageBoxSeen {
   bool found = false;
 };
 
-// The message box (or any dialog with a child `childId`) of a thread, once
-// it shows; null when none came within the time.
-HWND WaitForDialogOfThread(DWORD threadId, int childId, DWORD timeoutMs = 15000);
+// A dialog of a thread (one with a child `childId`, any when 0, other than
+// `exclude`) once it shows; null when none came within the time.
+HWND WaitForDialogOfThread(DWORD threadId, int childId, HWND exclude = nullptr, DWORD timeoutMs = 15000);
+// Runs `call` on the thread of `window` once its loop takes a marker posted
+// now, that is after every message posted to it before; false when that
+// did not happen within the time.
+bool OnWindowThread(HWND window, const std::function<void()>& call, DWORD timeoutMs = 15000);
 // Reads a message box and presses one of its buttons.
 CMessageBoxSeen AnswerMessageBox(HWND box, int button);
 

@@ -69,7 +69,8 @@ CDetailPrinter::CDetailPrinter(const std::string& name, const PrinterSetup& setu
       "REGENTER=DRV,NetworkMonitoringTimer,\"1,1\"\r\n"
       "REGENTER=DRV,ProgressDllName,\"sxpgi.dll\"\r\n" +
       setup.installLines;
-  tray.languageLines = "WAVRES=sxsound.dll\r\n";
+  tray.languageLines = "WAVRES=sxsound.dll\r\n" + setup.languageLines;
+  tray.helpFile = setup.helpFile;
   // Notification switches: errors of classes 3 and 12 and the
   // communication errors pop up; normal statuses (class 1) do not.
   tray.modelLines = "VEWVER=1.00\r\nTrayIconEnable=0\r\nINKCOLORNUM=2\r\n"

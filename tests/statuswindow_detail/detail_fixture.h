@@ -39,6 +39,10 @@ struct PrinterSetup {
   std::string modelLines;
   // Further install script lines (alias DRV).
   std::string installLines;
+  // Further lines of the language section (TSS002=1, say).
+  std::string languageLines;
+  // A help file of the driver's own, by name; none when empty.
+  std::string helpFile;
 };
 
 // A printer of a driver of its own (the tray tests' test printer) whose

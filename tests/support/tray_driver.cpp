@@ -75,7 +75,7 @@ CTrayDriver::CTrayDriver(const std::string& name, const TrayDriverSetup& setup)
   m_driver = std::make_unique<ScopedTestDriver>(
       name, InstallLines(name, setup), L"LPT1:", "VEAUDF0164=drvaux.dll\r\n" + setup.dataLines,
       std::vector<std::pair<std::string, std::string>>{{Stem(name) + "_models.ini", ModelFile(setup)}},
-      setup.driverModule);
+      setup.driverModule, setup.helpFile);
   if (!m_driver->Ok()) return;
   m_installDir = GetInstallDirectory(Driver(), Printer());
   m_dataFile = GetModelDataFile(Driver(), Model(), Printer());

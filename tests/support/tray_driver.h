@@ -57,6 +57,9 @@ struct TrayDriverSetup {
   std::string dataLines{};
   // The driver's main module (ScopedTestDriver); a placeholder by default.
   std::wstring driverModule{};
+  // A help file of the driver's own (an empty file of this name); none when
+  // empty.
+  std::string helpFile{};
 };
 
 // A driver of its own and a printer of the same name on port LPT1:.
