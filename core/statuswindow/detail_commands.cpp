@@ -122,6 +122,8 @@ void CDetail::OnPrnPauseBtn() {
 
 void CDetail::OnQvSendRev(WPARAM handle, LPARAM result) {
   if (m_bEnding || handle == 0) return;
+  CTraceScope trace(L"CDetail::OnQvSendRev");
+  trace.Write(L"Handle %d, result %d\n", static_cast<int>(handle), static_cast<int>(result));
   const int open = static_cast<int>(handle);
   auto isChannel = [&](const std::unique_ptr<CQvCmdChnl>& channel) {
     return channel && channel->OpenState().handle == open;
@@ -148,7 +150,7 @@ void CDetail::OnQvSendRev(WPARAM handle, LPARAM result) {
 void CDetail::OnResetRetryTimer() {
   KillTimer(Hwnd(), kResetRetryTimer);
   m_hResetTimer = 0;
-  if (!m_bEnding) m_jobControl.RepeatResetCommand(m_pPrinterStatus.get(), m_progressInfo);
+  if (!m_bEnding) m_jobControl.RepeatResetCommand();
 }
 
 void CDetail::OnTroubleShootBtn() {

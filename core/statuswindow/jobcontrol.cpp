@@ -79,6 +79,7 @@ CResetJob CJobControl::CurrentResetJob(const CProgressInfo& progress) {
 bool CJobControl::QueueReset(const CResetJob& job) {
   if (m_resetChannel->ResetPrinterRJ(job.jobId, job.nameType, job.nameTable, job.nameLength) != 1) return false;
   ++m_iResetRetry;
+  m_lastReset = job;
   return true;
 }
 
@@ -100,7 +101,6 @@ int CJobControl::SendResetCommand(int send, const CPrinterStatus* status, const 
   }
   trace.Write(L"send %d, job %lu, name type %d, length %d, retry %d\n", send,
               static_cast<unsigned long>(job.jobId), job.nameType, job.nameLength, m_iResetRetry);
-  m_lastSend = send == 1 ? 1 : 0;
   if (send == 1) return QueueReset(job) ? 1 : 0;
 
   if (status == nullptr || !status->IsRecordPresent()) {
@@ -129,6 +129,7 @@ bool CJobControl::OnResetReply(const CQvSendReply& reply) {
   CTraceScope trace(L"CJobControl::OnResetReply");
   if (reply.result <= 0 || reply.reply.empty()) return false;  // no reply text: nothing changes
   const int serverType = m_resetChannel != nullptr ? m_resetChannel->PrintServerType() : qvcmd::kServerUnknown;
+  trace.Write(L"Reply of %u bytes, print server type %d\n", static_cast<unsigned>(reply.reply.size()), serverType);
   if (serverType != qvcmd::kServerSnmpFramed || StartsWith(reply.reply, "rj:OK;")) {
     m_iResetRetry = 0;
     return false;
@@ -138,8 +139,13 @@ bool CJobControl::OnResetReply(const CQvSendReply& reply) {
   return busy && m_iResetRetry < kMaxResetRetry;
 }
 
-int CJobControl::RepeatResetCommand(const CPrinterStatus* status, const CProgressInfo& progress) {
-  return SendResetCommand(m_lastSend, status, progress);
+int CJobControl::RepeatResetCommand() {
+  CTraceScope trace(L"CJobControl::RepeatResetCommand");
+  // The job may have left the window meanwhile (the host deleted it); the
+  // printer still has it, so the command goes as it went before.
+  if (m_resetChannel == nullptr || !m_lastReset.valid) return 0;
+  trace.Write(L"Job %lu, retry %d\n", static_cast<unsigned long>(m_lastReset.jobId), m_iResetRetry);
+  return QueueReset(m_lastReset) ? 1 : 0;
 }
 
 void CJobControl::PauseOrResumeJob(const CProgressInfo& progress) {

@@ -13,7 +13,7 @@
 //   jobs.CancelCurrentJob(progressInfo);
 //   ... WM_QVSENDREV of the reset channel, with its oldest reply:
 //   if (jobs.OnResetReply(reply)) SetTimer(... CJobControl::kResetRetryMs ...);
-//   ... that timer:   jobs.RepeatResetCommand(status, progressInfo);
+//   ... that timer:   jobs.RepeatResetCommand();
 //   ... sub button 1614:   jobs.CancelJobsAtOffline();
 //
 // Window thread only. The meter's record and list are read under the
@@ -73,9 +73,9 @@ class CJobControl {
   // A reply of the reset command channel: true when the reset command
   // should go again after kResetRetryMs (the printer was busy).
   bool OnResetReply(const CQvSendReply& reply);
-  // The reset command once more, as the last one was sent (checked or
-  // not): a busy printer's repeat.
-  int RepeatResetCommand(const CPrinterStatus* status, const CProgressInfo& progress);
+  // The last reset command once more, for the same job: a busy printer's
+  // repeat. 1 queued, 0 when none was sent yet or the channel is gone.
+  int RepeatResetCommand();
   int ResetRetry() const { return m_iResetRetry; }
 
   // Deletes the job the window shows from the print-job host (reason
@@ -105,5 +105,5 @@ class CJobControl {
   std::wstring m_printerName;
   std::wstring m_portName;
   int m_iResetRetry = 0;
-  int m_lastSend = 1;  // how the last reset command went: 1 unchecked, 0 checked
+  CResetJob m_lastReset;  // the job of the last reset command sent (valid once one went)
 };

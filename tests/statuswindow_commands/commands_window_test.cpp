@@ -78,7 +78,7 @@ class CommandsWindow : public ::testing::Test {
   // the driver starts a progress window.
   std::unique_ptr<CWindowRun> StartPrinting(const std::string& status, const std::string& more = kReplies) {
     scenario.Update(printer.Section(status, more));
-    host.SetJobs(JobSection(kJob, printer.Printer(), 2, 6) + "HostInfo = 06 01 \"REPORT\"\r\n");
+    host->SetJobs(JobSection(kJob, printer.Printer(), 2, 6) + "HostInfo = 06 01 \"REPORT\"\r\n");
     return std::make_unique<CWindowRun>(printer, STM_DLGTYPE_PROGRESS, jobinfo::BuildJobBlock(kJob, 1));
   }
   // The window shows the job, and its status object the printer's job.
@@ -92,6 +92,12 @@ class CommandsWindow : public ::testing::Test {
              });
              return printerJob == kJob;
            });
+  }
+  // Another instance hands the window job 7 to follow.
+  void AddJob(HWND window) {
+    std::vector<uint8_t> job = jobinfo::BuildJobBlock(kJob, 1);
+    COPYDATASTRUCT block{0, static_cast<DWORD>(job.size()), job.data()};
+    SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&block));
   }
   void Press(HWND window, int id) { SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
   // A real click in the middle of the button.
@@ -115,7 +121,12 @@ class CommandsWindow : public ::testing::Test {
   }
   // The host deleted job 7 for the status window's reason 0x10000.
   bool WaitForHostDelete() const {
-    return host.WaitForLog("info=202 value=00000100") && host.WaitForLog("info=201 value=03000000");
+    return host->WaitForLog("info=202 value=00000100") && host->WaitForLog("info=201 value=03000000");
+  }
+  // A host with an empty log (one case of several in a test).
+  void FreshHost() {
+    host.reset();  // its environment goes first
+    host = std::make_unique<CJobHost>();
   }
 
   static inline CDetailPrinter printer{"Commands Window Test",
@@ -124,7 +135,7 @@ class CommandsWindow : public ::testing::Test {
   stmtest::ScopedTraceLog trace{L"scw"};
   stmtest::ScopedScenario scenario{printer.Section(ReadyReply(), kReplies)};
   stmtest::ScopedJournal journal;
-  CJobHost host;
+  std::unique_ptr<CJobHost> host = std::make_unique<CJobHost>();
   cmdtest::CRecordingSpooler spooler;
   cmdtest::CRecordingOpener opener;
 };
@@ -170,10 +181,10 @@ TEST_F(CommandsWindow, PauseThenResume) {
   const std::wstring resume = cmdtest::ResourceText(IDS_RESUME);
   ASSERT_EQ(pause, ItemText(window, IDC_PRNPAUSE_BTN));
   Click(window, IDC_PRNPAUSE_BTN);
-  ASSERT_TRUE(host.WaitForLog("info=201 value=01000000"));
+  ASSERT_TRUE(host->WaitForLog("info=201 value=01000000"));
   ASSERT_TRUE(WaitFor([&] { return ItemText(window, IDC_PRNPAUSE_BTN) == resume && Enabled(window, IDC_PRNPAUSE_BTN); }));
   Click(window, IDC_PRNPAUSE_BTN);
-  EXPECT_TRUE(host.WaitForLog("info=201 value=02000000"));
+  EXPECT_TRUE(host->WaitForLog("info=201 value=02000000"));
 }
 
 // A network printer answers "rj:BUSY;": the reset goes again 500 ms later,
@@ -192,15 +203,22 @@ TEST_F(CommandsWindow, BusyNetworkPrinterGetsTheResetThreeTimesInAll) {
         "Channels = 4:0x8007\r\nSnmp = 1\r\nStatus = " + Printing() + "\r\n" + kReplies +
         "ReplyFirst.\"rj\" = \"rj:BUSY;\"\r\nReplyFirstCount.\"rj\" = " + std::to_string(c.busyReplies) + "\r\n";
     scenario.Update(network);
-    host.SetJobs(JobSection(kJob, printer.Printer(), 2, 6) + "HostInfo = 06 01 \"REPORT\"\r\n");
-    CWindowRun run(printer, STM_DLGTYPE_PROGRESS, jobinfo::BuildJobBlock(kJob, 1));
+    FreshHost();
+    host->SetJobs(JobSection(kJob, printer.Printer(), 2, 6) + "HostInfo = 06 01 \"REPORT\"\r\n");
+    // A detail start stays open when the job is gone, so every repeat can go.
+    CWindowRun run(printer, STM_DLGTYPE_DETAIL);
     HWND window = run.Window();
     ASSERT_NE(nullptr, window);
+    AddJob(window);
     ASSERT_TRUE(WaitForJob(window));
     // The reset channel knows the printer takes SNMP-framed commands.
     ASSERT_TRUE(WaitFor([&] { return !Sent("4 ").empty(); }));
     Click(window, IDC_PRNSTOP_BTN);
-    ASSERT_TRUE(WaitForSent(NetworkRj(), c.sends));
+    ASSERT_TRUE(WaitForSent(NetworkRj(), c.sends)) << [&] {
+      std::string all;
+      for (const std::string& l : journal.Lines()) all += l + "\n";
+      return all + "expected " + NetworkRj() + "\n" + trace.Text();
+    }();
     // Once no repeat waits, nothing more goes out.
     int counter = -1;
     ASSERT_TRUE(WaitFor([&] {
@@ -236,6 +254,7 @@ TEST_F(CommandsWindow, PopupMainButtonsActOnTheJob) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     journal.Clear();
+    FreshHost();
     auto run = StartPrinting(c.status);
     HWND window = run->Window();
     ASSERT_NE(nullptr, window);
@@ -324,10 +343,8 @@ TEST_F(CommandsWindow, OfflineSubButtonDeletesQueuedJobs) {
   ASSERT_NE(nullptr, window);
   ASSERT_TRUE(WaitFor([&] { return ItemText(window, IDC_SUB_BTN) == cmdtest::ResourceText(IDS_INK_OFFLINE_CANCEL); },
                       30000));
-  // One job followed (never known to the host, so it stays listed).
-  std::vector<uint8_t> job = jobinfo::BuildJobBlock(51, 1);
-  COPYDATASTRUCT block{0, static_cast<DWORD>(job.size()), job.data()};
-  SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&block));
+  // One job followed (the host does not know it, so it stays listed).
+  AddJob(window);
   Press(window, IDC_SUB_BTN);
   EXPECT_EQ((std::vector<DWORD>{41, 42}), spooler.Deleted());
   EXPECT_EQ((std::vector<DWORD>{43}), spooler.Queue());
@@ -361,21 +378,22 @@ TEST_F(CommandsWindow, TroubleShootingOpensTheGuideOrCallsTheUtility) {
   scenario.Update(printer.Section(Reply(0x08, -1), kReplies));
   ASSERT_TRUE(WaitFor([&] { return ItemText(window, IDC_STATUS_TITLE) == TitleOfStatus(19); }));
   Press(window, IDC_TROUBLE_SHOOT_BTN);
-  ASSERT_TRUE(utilityJournal.WaitForLines(1));
-  const std::string line = utilityJournal.Lines().at(0);
-  EXPECT_NE(std::string::npos, line.find(" " + printer.AnsiPrinter() + "|" + printer.AnsiPrinter() + "|LPT1:|SX-100"))
-      << line;
+  // (The status's classification asked UtIsSupportTypeW already.)
+  const std::string names = " " + printer.AnsiPrinter() + "|" + printer.AnsiPrinter() + "|LPT1:|SX-100";
+  EXPECT_TRUE(utilityJournal.WaitForLine([&](const std::string& line) {
+    return line.rfind("UtInkReplacementW" + names, 0) == 0;
+  }));
 }
 
-// Tips fold and unfold, remembered in the monitoring key; help opens the
-// driver's help file at the tip's context, and with its window open the
-// close button only hides the window.
-TEST_F(CommandsWindow, TipsAndHelp) {
+// Tips fold and unfold in the progress view, remembered in the monitoring
+// key.
+TEST_F(CommandsWindow, TipsFoldAndUnfold) {
   printer.SetKeyValue(L"DisplayTips", 1);
-  CWindowRun run(printer, STM_DLGTYPE_DETAIL);
-  HWND window = run.Window();
+  auto run = StartPrinting(Printing());
+  HWND window = run->Window();
   ASSERT_NE(nullptr, window);
-  ASSERT_TRUE(WaitFor([&] { return ItemText(window, IDC_STATUS_TITLE) == TitleOfStatus(1); }));
+  ASSERT_TRUE(WaitForJob(window));
+  ASSERT_TRUE(IsWindowVisible(GetDlgItem(window, IDC_TIPS_BTN)));
   RECT before{}, after{};
   GetWindowRect(window, &before);
   Click(window, IDC_TIPS_BTN);
@@ -384,7 +402,17 @@ TEST_F(CommandsWindow, TipsAndHelp) {
   EXPECT_LT(after.bottom - after.top, before.bottom - before.top) << "the tip row folded away";
   Press(window, IDC_TIPS_BTN);
   EXPECT_EQ(1u, printer.KeyValue(L"DisplayTips"));
+  GetWindowRect(window, &after);
+  EXPECT_EQ(before.bottom - before.top, after.bottom - after.top);
+}
 
+// Help opens the driver's help file at the current tip's context; while its
+// window shows, the close button only hides the status window.
+TEST_F(CommandsWindow, HelpOpensTheDriversHelpFile) {
+  CWindowRun run(printer, STM_DLGTYPE_DETAIL);
+  HWND window = run.Window();
+  ASSERT_NE(nullptr, window);
+  ASSERT_TRUE(WaitFor([&] { return ItemText(window, IDC_STATUS_TITLE) == TitleOfStatus(1); }));
   HWND helpWindow = CreateWindowExW(0, L"STATIC", L"help", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   opener.SetHelpWindow(helpWindow);
   Press(window, IDC_TIP_HELP_BTN);

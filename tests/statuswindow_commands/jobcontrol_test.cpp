@@ -263,11 +263,15 @@ TEST_F(JobControl, BusyRepliesAskForARepeatUntilThreeWereSent) {
   const CProgressInfo progress = Progress(kJob, 1, 6, kName);
   auto status = PrintingStatus(kJob, kName);
 
+  EXPECT_EQ(0, jobs.RepeatResetCommand()) << "nothing to repeat yet";
   ASSERT_EQ(1, jobs.SendResetCommand(0, status.get(), progress));  // counter 1
   EXPECT_TRUE(jobs.OnResetReply(reply("rj:BUSY;", 8)));
   EXPECT_TRUE(jobs.OnResetReply(reply("rj:NA;", 6)));
-  ASSERT_EQ(1, jobs.SendResetCommand(1, status.get(), progress));  // 2
-  ASSERT_EQ(1, jobs.SendResetCommand(1, status.get(), progress));  // 3
+  // The repeat is the same command, whatever the window shows by now.
+  ASSERT_EQ(1, jobs.RepeatResetCommand());  // 2
+  ASSERT_EQ(1, jobs.RepeatResetCommand());  // 3
+  ASSERT_TRUE(WaitForReplies(3));
+  EXPECT_EQ(std::vector<std::string>(3, "4 " + NetworkRj(kJob, 1, kName)), Resets());
   EXPECT_FALSE(jobs.OnResetReply(reply("rj:BUSY;", 8))) << "three sent: no more";
   EXPECT_FALSE(jobs.OnResetReply(reply("", 0))) << "no reply text";
   EXPECT_FALSE(jobs.OnResetReply(reply("rj:NG;", 6))) << "other text";
