@@ -224,6 +224,11 @@ BOOL WINAPI RecordQueue(HWND, UINT action, LPCWSTR printer, LPCWSTR second, BOOL
   return TRUE;
 }
 
+BOOL WINAPI RaiseInQueue(HWND, UINT, LPCWSTR, LPCWSTR, BOOL) {
+  RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+  return TRUE;
+}
+
 TEST_F(DetailLaunch, PrintQueueWindowThroughTheShell) {
   printqueue_testing::SetInvokePrinterCommand(&RecordQueue);
   EXPECT_EQ(-1, PrDisplaySpoolJob(L"", nullptr));
@@ -236,10 +241,13 @@ TEST_F(DetailLaunch, PrintQueueWindowThroughTheShell) {
   EXPECT_TRUE(g_queue.modal);
   printqueue_testing::SetInvokePrinterCommand(nullptr);
 
-  // Wine's shell has no such command: the call raises, the program goes on.
-  const stmtest::StmctlRun run = stmtest::RunStmctlWithExitCode(L"spooljob \"" + printer.Printer() + L"\"");
-  EXPECT_EQ(0u, run.exitCode) << run.err;
-  EXPECT_NE(std::string::npos, run.out.find("\"result\":-1")) << run.out;
+  // A shell whose command raises: the call is guarded and the program goes
+  // on. (Wine's own stub for the command raises from code without unwind
+  // information, so whether a frame-based guard sees it depends on what the
+  // stack happens to hold; the real call is left to Windows.)
+  printqueue_testing::SetInvokePrinterCommand(&RaiseInQueue);
+  EXPECT_EQ(-1, PrDisplaySpoolJob(printer.Printer().c_str(), nullptr));
+  printqueue_testing::SetInvokePrinterCommand(nullptr);
   EXPECT_NE(std::string::npos, stmtest::RunStmctl(L"spooljob \"\"").find("\"result\":-1"));
 }
 
