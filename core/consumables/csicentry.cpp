@@ -1,13 +1,8 @@
 #include "core/consumables/csicentry.h"
 
-namespace {
+#include "foundation/hexdigit.h"
 
-int HexValue(wchar_t c) {
-  if (c >= L'0' && c <= L'9') return c - L'0';
-  if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-  if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-  return -1;
-}
+namespace {
 
 // A decimal number from 0 to 65535 with nothing else around it; -1 otherwise.
 int32_t ChipCode(std::wstring_view text) {
@@ -25,8 +20,8 @@ int32_t ChipCode(std::wstring_view text) {
 CsicEntry DecodeCsicEntry(std::wstring_view value) {
   std::wstring text;
   for (size_t i = 0; i + 1 < value.size(); i += 2) {
-    const int high = HexValue(value[i]);
-    const int low = HexValue(value[i + 1]);
+    const int high = HexDigitValue(value[i]);
+    const int low = HexDigitValue(value[i + 1]);
     if (high < 0 || low < 0) break;
     text.push_back(static_cast<wchar_t>(high * 16 + low));
   }

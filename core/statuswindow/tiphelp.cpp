@@ -4,16 +4,10 @@
 
 #include "foundation/diaglog.h"
 #include "foundation/drvfiles.h"
+#include "foundation/hexdigit.h"
 #include "foundation/shellopen.h"
 
 namespace {
-
-int HexDigit(wchar_t c) {
-  if (c >= L'0' && c <= L'9') return c - L'0';
-  if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-  if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-  return -1;
-}
 
 bool EndsWithNoCase(const std::wstring& text, const wchar_t* suffix) {
   const std::wstring tail(suffix);
@@ -32,7 +26,7 @@ int32_t ParseHelpContext(std::wstring_view text) {
     if (digits.empty() || digits.size() > 8) return 0;
     uint32_t value = 0;
     for (wchar_t c : digits) {
-      const int digit = HexDigit(c);
+      const int digit = HexDigitValue(c);
       if (digit < 0) return 0;
       value = value * 16 + static_cast<uint32_t>(digit);
     }
