@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/status/printerstatus.h"
+#include "core/statuswindow/supportaddress.h"
 #include "core/statuswindow/frontendstart.h"
 #include "core/statuswindow/servicecall.h"
 #include "core/statuswindow/statusres.h"
@@ -221,6 +222,70 @@ TEST_F(Support, QuestionBeforeAUrl) {
                ? 1 : 0;
   });
   EXPECT_EQ(1, keyFile.Result());
+}
+
+// The address the window finds at start-up: a problem-solver key file that
+// exists (sub-key "E" first, then the others), else the support URL; the
+// 32-bit view when the native one lacks the key.
+TEST(SupportAddress, ExistingKeyFileElseTheUrlInEitherView) {
+  const std::wstring driver = L"Support Lookup Driver";
+  stmtest::ScratchDir scratch(L"sal");
+  const std::wstring keyFile = scratch.File(L"solver.psk");
+  stmtest::WriteFileBytes(keyFile, "key");
+  const std::wstring missing = scratch.File(L"gone.psk");
+  auto clear = [&] {
+    for (const REGSAM view : {REGSAM{0}, REGSAM{KEY_WOW64_32KEY}}) {
+      for (const std::wstring& path : {ProblemSolverKeyPath(driver), SupportUrlKeyPath(driver)}) {
+        for (const wchar_t* sub : {L"\\E", L"\\A", L"\\Z", L""})
+          RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (path + sub).c_str(), view, 0);
+      }
+    }
+  };
+  auto set = [&](const std::wstring& path, const wchar_t* sub, const wchar_t* name, const std::wstring& value,
+                 REGSAM view) {
+    CRegistryKey key;
+    ASSERT_TRUE(key.Create(HKEY_LOCAL_MACHINE, (path + L"\\" + sub).c_str(), nullptr, kRegFullAccess | view));
+    ASSERT_TRUE(key.WriteString(name, value.c_str()));
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> keys;
+    SupportSource source;
+    std::wstring address;
+  } cases[] = {
+      {"nothing", [] {}, SupportSource::kNone, L""},
+      {"key file of E missing, another sub-key's exists",
+       [&] {
+         set(ProblemSolverKeyPath(driver), L"E", L"KeyFile", missing, 0);
+         set(ProblemSolverKeyPath(driver), L"Z", L"KeyFile", keyFile, 0);
+         set(SupportUrlKeyPath(driver), L"E", L"TSupportURL", L"https://support.example/e", 0);
+       },
+       SupportSource::kKeyFile, keyFile},
+      {"no key file exists: the URL",
+       [&] {
+         set(ProblemSolverKeyPath(driver), L"E", L"KeyFile", missing, 0);
+         set(SupportUrlKeyPath(driver), L"A", L"TSupportURL", L"https://support.example/a", 0);
+       },
+       SupportSource::kSupportUrl, L"https://support.example/a"},
+      {"both in the 32-bit view only",
+       [&] {
+         set(ProblemSolverKeyPath(driver), L"E", L"KeyFile", keyFile, KEY_WOW64_32KEY);
+         set(SupportUrlKeyPath(driver), L"E", L"TSupportURL", L"https://support.example/32", KEY_WOW64_32KEY);
+       },
+       SupportSource::kKeyFile, keyFile},
+      {"URL in the 32-bit view only",
+       [&] { set(SupportUrlKeyPath(driver), L"E", L"TSupportURL", L"https://support.example/32", KEY_WOW64_32KEY); },
+       SupportSource::kSupportUrl, L"https://support.example/32"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear();
+    c.keys();
+    const CSupportAddress found = FindSupportAddress(driver);
+    EXPECT_EQ(c.source, found.source);
+    EXPECT_EQ(c.address, found.address);
+  }
+  clear();
 }
 
 TEST(SupportQuestion, ReadFromTheModelSection) {
