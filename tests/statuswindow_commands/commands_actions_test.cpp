@@ -122,7 +122,7 @@ class TipHelp : public ::testing::Test {
   struct Driver {
     explicit Driver(const std::string& name, const std::string& dataLines, const std::string& helpFile)
         : driver(name, "", L"LPT1:", dataLines,
-                 {{"td_tiphelp_manual.chm", "help"}, {"td_tiphelp_manual.hlp", "help"}}, helpFile) {}
+                 {{"td_tiphelp_manual.chm", "help"}, {"td_tiphelp_manual.hlp", "help"}}, std::wstring(), helpFile) {}
     stmtest::ScopedTestDriver driver;
   };
   std::wstring ModelFile(const std::string& lines) {
