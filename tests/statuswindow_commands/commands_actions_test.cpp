@@ -28,6 +28,7 @@
 #include "foundation/settings.h"
 #include "foundation/shellopen.h"
 #include "tests/statuswindow_commands/commands_util.h"
+#include "tests/support/export_thread.h"
 #include "tests/support/gui_harness.h"
 #include "tests/support/program_journal.h"
 #include "tests/support/scratch_dir.h"
@@ -38,7 +39,7 @@ namespace {
 
 namespace gui = stmtest::gui;
 using cmdtest::CRecordingOpener;
-using cmdtest::CModalRun;
+using stmtest::CExportThread;
 
 // The printer information record of the sample printer, with a utility
 // library of the test's folder.
@@ -192,13 +193,14 @@ TEST_F(Support, OpensTheAddressAndShowsTheSourceOnFailure) {
   for (const Case& c : cases) {
     opener.Clear();
     opener.SetResult(c.shellResult);
-    CModalRun run([&] { return OpenSupportAddress(nullptr, gui::SampleResources(), L"C:\\solver\\key.psk", c.source,
+    CExportThread run([&] { return OpenSupportAddress(nullptr, gui::SampleResources(), L"C:\\solver\\key.psk", c.source,
                                                   false) ? 1 : 0; });
     if (c.suffix != nullptr) {
-      const cmdtest::CMessageBoxSeen box = run.Answer(IDOK);
+      const cmdtest::CMessageBoxSeen box = cmdtest::AnswerMessageBox(run.Dialog(), IDOK);
       EXPECT_EQ(failure + c.suffix, box.text);
       EXPECT_EQ(cmdtest::ResourceText(IDS_SUPPORT_CAPTION), box.caption);
     }
+    ASSERT_TRUE(run.Ended());
     EXPECT_EQ(c.suffix == nullptr ? 1 : 0, run.Result());
     EXPECT_EQ((std::vector<std::wstring>{L"document C:\\solver\\key.psk"}), opener.Opened());
   }
@@ -209,18 +211,20 @@ TEST_F(Support, OpensTheAddressAndShowsTheSourceOnFailure) {
 TEST_F(Support, QuestionBeforeAUrl) {
   for (const int answer : {IDNO, IDYES}) {
     opener.Clear();
-    CModalRun run([&] { return OpenSupportAddress(nullptr, gui::SampleResources(), L"https://support.example/sx",
+    CExportThread run([&] { return OpenSupportAddress(nullptr, gui::SampleResources(), L"https://support.example/sx",
                                                   SupportSource::kSupportUrl, true) ? 1 : 0; });
-    const cmdtest::CMessageBoxSeen box = run.Answer(answer);
+    const cmdtest::CMessageBoxSeen box = cmdtest::AnswerMessageBox(run.Dialog(), answer);
     EXPECT_EQ(cmdtest::ResourceText(IDS_SUPPORT_QUESTION), box.text);
     EXPECT_EQ(cmdtest::ResourceText(IDS_SUPPORT_QUESTION_CAPTION), box.caption);
+    ASSERT_TRUE(run.Ended());
     EXPECT_EQ(answer == IDYES ? 1 : 0, run.Result());
     EXPECT_EQ(answer == IDYES ? 1u : 0u, opener.Opened().size());
   }
-  CModalRun keyFile([&] {
+  CExportThread keyFile([&] {
     return OpenSupportAddress(nullptr, gui::SampleResources(), L"C:\\solver\\key.psk", SupportSource::kKeyFile, true)
                ? 1 : 0;
   });
+  ASSERT_TRUE(keyFile.Ended());
   EXPECT_EQ(1, keyFile.Result());
 }
 
@@ -330,12 +334,13 @@ TEST(ServiceCall, ShowsTheStoredTextWhenThereIsOne) {
   EXPECT_FALSE(ShowServiceCall(nullptr, printer)) << "nothing stored";
 
   ASSERT_TRUE(key.WriteString(printer.c_str(), L"Service required. Code E-12."));
-  CModalRun run([&] { return ShowServiceCall(nullptr, printer) ? 1 : 0; });
-  const cmdtest::CMessageBoxSeen box = run.Answer(IDOK);
+  CExportThread run([&] { return ShowServiceCall(nullptr, printer) ? 1 : 0; });
+  const cmdtest::CMessageBoxSeen box = cmdtest::AnswerMessageBox(run.Dialog(), IDOK);
   EXPECT_EQ(L"Service required. Code E-12.", box.text);
   EXPECT_EQ(L"Service Call Error!", box.caption);
   EXPECT_TRUE(box.information);
-  EXPECT_EQ(1, run.Result());
+  ASSERT_TRUE(run.Ended());
+    EXPECT_EQ(1, run.Result());
   key.DeleteValue(printer.c_str());
 }
 

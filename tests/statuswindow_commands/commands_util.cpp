@@ -145,34 +145,6 @@ CMessageBoxSeen AnswerMessageBox(HWND box, int button) {
   return seen;
 }
 
-CModalRun::CModalRun(std::function<int()> call) {
-  m_started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  m_thread = std::thread([this, call = std::move(call)] {
-    stmtest::gui::EnterTestDesktop();
-    m_threadId = GetCurrentThreadId();
-    SetEvent(m_started);
-    m_result = call();
-  });
-  WaitForSingleObject(m_started, INFINITE);
-}
-
-CModalRun::~CModalRun() {
-  Result();
-  CloseHandle(m_started);
-}
-
-CMessageBoxSeen CModalRun::Answer(int button) {
-  return AnswerMessageBox(WaitForDialogOfThread(m_threadId, 0), button);
-}
-
-int CModalRun::Result() {
-  if (!m_joined) {
-    m_thread.join();
-    m_joined = true;
-  }
-  return m_result;
-}
-
 std::wstring ResourceText(UINT id) { return LoadResourceString(stmtest::gui::SampleResources(), id); }
 
 std::vector<std::wstring> CommandFilesInTemp() {

@@ -1,16 +1,15 @@
 // Helpers of the status window command tests.
 //
 //   cmdtest::CRecordingOpener opener;          // documents and help open nowhere
-//   cmdtest::CModalRun run([&] { return ShowSomething(nullptr) ? 1 : 0; });
-//   cmdtest::CMessageBoxSeen box = run.Answer(IDOK);   // the box it shows
-//   EXPECT_EQ(1, run.Result());
+//   stmtest::CExportThread run([&] { return ShowSomething(nullptr) ? 1 : 0; });
+//   cmdtest::CMessageBoxSeen box = cmdtest::AnswerMessageBox(run.Dialog(), IDOK);   // the box it shows
+//   ASSERT_TRUE(run.Ended());
 #pragma once
 #include <windows.h>
 
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "foundation/shellopen.h"
@@ -61,28 +60,6 @@ HWND WaitForDialogOfThread(DWORD threadId, int childId, HWND exclude = nullptr, 
 bool OnWindowThread(HWND window, const std::function<void()>& call, DWORD timeoutMs = 15000);
 // Reads a message box and presses one of its buttons.
 CMessageBoxSeen AnswerMessageBox(HWND box, int button);
-
-// Runs a call that may show message boxes on a thread of its own (in the
-// test desktop), so the test can answer them.
-class CModalRun {
- public:
-  explicit CModalRun(std::function<int()> call);
-  ~CModalRun();
-  CModalRun(const CModalRun&) = delete;
-  CModalRun& operator=(const CModalRun&) = delete;
-
-  // Waits for the thread's message box, reads it and presses `button`.
-  CMessageBoxSeen Answer(int button);
-  // Waits for the call to return; its answer.
-  int Result();
-
- private:
-  std::thread m_thread;
-  HANDLE m_started = nullptr;
-  DWORD m_threadId = 0;
-  int m_result = -1;
-  bool m_joined = false;
-};
 
 // A string of the sample resource library.
 std::wstring ResourceText(UINT id);
