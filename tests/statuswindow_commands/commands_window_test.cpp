@@ -121,7 +121,7 @@ class CommandsWindow : public ::testing::Test {
   }
   // The host deleted job 7 for the status window's reason 0x10000.
   bool WaitForHostDelete() const {
-    return host->WaitForLog("info=202 value=00000100") && host->WaitForLog("info=201 value=03000000");
+    return host->WaitForJobDeleted();
   }
   // A host with an empty log (one case of several in a test).
   void FreshHost() {

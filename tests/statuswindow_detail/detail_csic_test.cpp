@@ -76,7 +76,7 @@ TEST_F(DetailCartridgeCheck, OkKeepsTheJobGoingResetsTheCartridgeCheckAndRemembe
 
   EXPECT_TRUE(host.WaitForLog("info=203")) << "the wait reason is cleared";
   EXPECT_EQ(1u, stmtest::WaitForLineCount(journal, {"10000005 6578"}, 1)) << "the replacement reset (\"ex\")";
-  EXPECT_EQ(0u, Checks("CDetail::OnPrnStopBtn"));
+  EXPECT_FALSE(host.Logged("info=201 value=03000000")) << "the job is not stopped";
   EXPECT_EQ(14u, LastCheck(printer).size()) << "today's date, \"%04d,%04d,%04d\"";
   run->Close();
 }
@@ -87,7 +87,7 @@ TEST_F(DetailCartridgeCheck, CancelStopsTheJobAndLeavesTheDateAlone) {
   ASSERT_NE(nullptr, notice);
   PostMessageW(notice, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
 
-  EXPECT_TRUE(WaitForCheck("CDetail::OnPrnStopBtn")) << "cancel: the stop button's command";
+  EXPECT_TRUE(host.WaitForJobDeleted()) << "cancel: the stop button's command";
   EXPECT_TRUE(LastCheck(printer).empty());
   run->Close();
   EXPECT_FALSE(stmtest::AnyLineContains(journal.Lines(), "10000005 6578")) << "no replacement reset";

@@ -116,6 +116,10 @@ class CJobHost {
   bool WaitForLog(const std::string& part) const {
     return stmtest::WaitForLineCount(m_files.LogFile(), {part}, 1) == 1;
   }
+  bool Logged(const std::string& part) const { return !m_files.Find({part}).empty(); }
+  // The host deleted a job (command 3) for the status window's reason 0x10000:
+  // what the stop and cancel buttons end in.
+  bool WaitForJobDeleted() const { return WaitForLog("info=202 value=00000100") && WaitForLog("info=201 value=03000000"); }
 
  private:
   stmtest::CJobHostFiles m_files;

@@ -146,7 +146,7 @@ TEST_F(DetailWindow, ACartridgeWaitIsHandledOnceTheDragEndsAndACancelStopsTheJob
   g_waitAnswer = CartridgeWaitAnswer::kCancel;
   host.SetJobs(job + "Wait = 3\r\n");  // a new wait, the cartridge check with another reason
   ASSERT_TRUE(WaitFor([&] { return g_waitCalls.load() == 2; }));
-  EXPECT_TRUE(WaitForCheck("CDetail::OnPrnStopBtn")) << "cancel: the stop button's command";
+  EXPECT_TRUE(host.WaitForJobDeleted()) << "cancel: the stop button's command";
   SetCartridgeWaitHandler(nullptr);
   run.Close();
 }
