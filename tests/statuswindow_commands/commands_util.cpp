@@ -5,6 +5,7 @@
 
 #include "foundation/resstring.h"
 #include "tests/support/gui_harness.h"
+#include "tests/support/wait_until.h"
 
 namespace cmdtest {
 
@@ -51,22 +52,6 @@ bool CRecordingOpener::OpenWinHelp(const std::wstring& file, DWORD context) {
 
 namespace {
 
-struct CFind {
-  int childId;
-  HWND exclude;
-  HWND found;
-};
-
-BOOL CALLBACK FindDialog(HWND hwnd, LPARAM data) {
-  auto* find = reinterpret_cast<CFind*>(data);
-  wchar_t cls[16] = {};
-  GetClassNameW(hwnd, cls, 16);
-  if (std::wstring(cls) != L"#32770" || !IsWindowVisible(hwnd) || hwnd == find->exclude) return TRUE;
-  if (find->childId != 0 && GetDlgItem(hwnd, find->childId) == nullptr) return TRUE;
-  find->found = hwnd;
-  return FALSE;
-}
-
 std::wstring TextOf(HWND hwnd) {
   wchar_t text[1024] = {};
   GetWindowTextW(hwnd, text, 1024);
@@ -76,14 +61,10 @@ std::wstring TextOf(HWND hwnd) {
 }  // namespace
 
 HWND WaitForDialogOfThread(DWORD threadId, int childId, HWND exclude, DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
-  do {
-    CFind find{childId, exclude, nullptr};
-    EnumThreadWindows(threadId, FindDialog, reinterpret_cast<LPARAM>(&find));
-    if (find.found != nullptr) return find.found;
-    Sleep(20);
-  } while (GetTickCount() - start < timeoutMs);
-  return nullptr;
+  HWND found = nullptr;
+  stmtest::WaitUntil(
+      [&] { return (found = stmtest::gui::DialogOfThread(threadId, childId, true, exclude)) != nullptr; }, timeoutMs);
+  return found;
 }
 
 namespace {

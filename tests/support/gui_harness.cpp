@@ -352,19 +352,20 @@ bool Near(COLORREF a, COLORREF b, int tolerance) {
          std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
 }
 
-HWND DialogOfThread(DWORD threadId, int childId, bool visibleOnly) {
+HWND DialogOfThread(DWORD threadId, int childId, bool visibleOnly, HWND exclude) {
   struct Find {
     int childId;
     bool visibleOnly;
+    HWND exclude;
     HWND found;
-  } find{childId, visibleOnly, nullptr};
+  } find{childId, visibleOnly, exclude, nullptr};
   EnumThreadWindows(
       threadId,
       [](HWND window, LPARAM param) -> BOOL {
         auto* f = reinterpret_cast<Find*>(param);
         wchar_t name[16] = {};
         GetClassNameW(window, name, 16);
-        if (wcscmp(name, L"#32770") != 0) return TRUE;
+        if (wcscmp(name, L"#32770") != 0 || window == f->exclude) return TRUE;
         if (f->childId != 0 && GetDlgItem(window, f->childId) == nullptr) return TRUE;
         if (f->visibleOnly && !IsWindowVisible(window)) return TRUE;
         f->found = window;

@@ -68,8 +68,9 @@ bool PumpUntil(const std::function<bool()>& done, DWORD limitMs);
 [[nodiscard]] bool WaitPainted(HWND window, DWORD limitMs = 10000);
 
 // A dialog (class #32770) of the thread that has a child `childId` (0: any
-// dialog) and, with `visibleOnly`, is visible; null when none.
-HWND DialogOfThread(DWORD threadId, int childId = 0, bool visibleOnly = false);
+// dialog) and, with `visibleOnly`, is visible, other than `exclude`; null
+// when none.
+HWND DialogOfThread(DWORD threadId, int childId = 0, bool visibleOnly = false, HWND exclude = nullptr);
 
 // A modeless dialog made from a template, shown at (40, 40) of the screen
 // (on the test desktop, which it enters first).
