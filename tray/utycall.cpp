@@ -6,6 +6,7 @@
 #include "foundation/datreader.h"
 #include "foundation/diaglog.h"
 #include "foundation/drvfiles.h"
+#include "foundation/objectname.h"
 #include "foundation/safeload.h"
 #include "foundation/simplelog.h"
 
@@ -33,11 +34,7 @@ CUtyCall::~CUtyCall() {
 }
 
 std::wstring CUtyCall::SemaphoreName(const std::wstring& printer) {
-  std::wstring name = printer;
-  for (wchar_t& c : name) {
-    if (c == L'\\') c = L'/';
-  }
-  return name;
+  return KernelObjectName(nullptr, printer);
 }
 
 int CUtyCall::IsUtyCallMenu(const std::wstring& driver, const std::wstring& printer, const std::wstring& model,

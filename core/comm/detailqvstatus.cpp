@@ -7,6 +7,7 @@
 #include "foundation/baseinfo.h"
 #include "foundation/diaglog.h"
 #include "foundation/monitorkey.h"
+#include "foundation/objectname.h"
 #include "foundation/scopedwin.h"
 #include "foundation/settings.h"
 
@@ -60,10 +61,7 @@ BOOL CDetailQvStatus::Initialize(const wchar_t* printerName, const wchar_t* port
     trace.Write(L"Error : the thread is running\n");
     return FALSE;
   }
-  std::wstring mapName = kMapNamePrefix;
-  if (mapNamePart != nullptr) mapName += mapNamePart;
-  // Backslashes would name a kernel object namespace instead.
-  std::replace(mapName.begin(), mapName.end(), L'\\', L'/');
+  const std::wstring mapName = KernelObjectName(kMapNamePrefix, mapNamePart != nullptr ? mapNamePart : L"");
   std::wstring printer, port, model;
   if (!TakeName(printerName, printer) || !TakeName(portName, port) || !TakeName(modelId, model) ||
       !FitsFixedText(mapName)) {

@@ -8,6 +8,7 @@
 #include "foundation/cmdstart.h"
 #include "foundation/datreader.h"
 #include "foundation/diaglog.h"
+#include "foundation/objectname.h"
 #include "foundation/scopedwin.h"
 #include "foundation/settings.h"
 
@@ -42,9 +43,7 @@ const wchar_t* InkColourLetters(uint16_t inkId) {
 }
 
 std::wstring InkInstanceName(const std::wstring& printerName, const std::wstring& inkNumber) {
-  std::wstring name = printerName;
-  std::replace(name.begin(), name.end(), L'\\', L'/');
-  return name + inkNumber;
+  return KernelObjectName(nullptr, printerName) + inkNumber;
 }
 
 void PopupInkMonitor(const CInkMonitorTarget& target, const StatusBuff* record) {

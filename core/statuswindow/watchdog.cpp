@@ -1,6 +1,7 @@
 #include "core/statuswindow/watchdog.h"
 
 #include "foundation/diaglog.h"
+#include "foundation/objectname.h"
 
 namespace {
 
@@ -12,11 +13,7 @@ std::atomic<HWND> g_watchDogWindow{nullptr};
 CWatchDog::~CWatchDog() { Shutdown(); }
 
 std::wstring CWatchDog::EventName(const wchar_t* name) {
-  std::wstring text = kEventPrefix;
-  if (name != nullptr) text += name;
-  for (wchar_t& c : text)
-    if (c == L'\\') c = L'/';
-  return text;
+  return KernelObjectName(kEventPrefix, name != nullptr ? name : L"");
 }
 
 void CWatchDog::IncrementCounter() {
