@@ -101,6 +101,8 @@ class CDetail : public CDialogBase {
   // busy printer's repeat is waiting for its timer.
   int ResetRetry() const { return m_jobControl.ResetRetry(); }
   bool ResetRepeatPending() const { return m_hResetTimer != 0; }
+  // The reset command channel has opened (it opens on its own worker).
+  bool ResetChannelOpen() const { return m_pResetCommandChannel && m_pResetCommandChannel->OpenState().handle > 0; }
 
  protected:
   BOOL OnInitDialog() override;

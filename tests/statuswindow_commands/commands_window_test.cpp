@@ -81,16 +81,20 @@ class CommandsWindow : public ::testing::Test {
     host->SetJobs(JobSection(kJob, printer.Printer(), 2, 6) + "HostInfo = 06 01 \"REPORT\"\r\n");
     return std::make_unique<CWindowRun>(printer, STM_DLGTYPE_PROGRESS, jobinfo::BuildJobBlock(kJob, 1));
   }
-  // The window shows the job, and its status object the printer's job.
+  // The window shows the job, its status object the printer's job, and its
+  // reset channel is open (the buttons act only then).
   bool WaitForJob(HWND window) {
     return WaitFor([&] { return ItemText(window, IDC_PRN_DOCUMENT) == L"Garden plan.pdf"; }) &&
            WaitFor([&] {
              DWORD printerJob = 0;
+             bool resetOpen = false;
              cmdtest::OnWindowThread(window, [&] {
-               if (CDetail* detail = LiveDetail(); detail && detail->PrinterStatus())
-                 printerJob = detail->PrinterStatus()->GetStatusBuff().jobId;
+               CDetail* detail = LiveDetail();
+               if (detail == nullptr) return;
+               if (detail->PrinterStatus()) printerJob = detail->PrinterStatus()->GetStatusBuff().jobId;
+               resetOpen = detail->ResetChannelOpen();
              });
-             return printerJob == kJob;
+             return printerJob == kJob && resetOpen;
            });
   }
   // Another instance hands the window job 7 to follow.
