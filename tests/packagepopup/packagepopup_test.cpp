@@ -10,11 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "core/consumables/icjpkey.h"
+#include "core/consumables/inkmonitor.h"
 #include "core/inkorder/packageres.h"
 #include "foundation/baseinfo.h"
 #include "foundation/monitorkey.h"
@@ -23,8 +27,12 @@
 #include "foundation/shellopen.h"
 #include "tests/support/gui_harness.h"
 #include "tests/support/message_window.h"
+#include "tests/support/postscript_render.h"
+#include "tests/support/program_journal.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/tray_driver.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -32,8 +40,35 @@ namespace gui = stmtest::gui;
 
 constexpr wchar_t kShopKey[] = L"software\\VELMO\\PURVEX_JP";
 
+// Wine's printer driver reads the printer driver's data file as the
+// printer's PostScript description; these lines in it give the printer an
+// A4 page at 300 dpi, all of it printable (without them pages have no size).
+constexpr char kPostScriptDescription[] =
+    "[PostScript printer]\r\n"
+    "*PPD-Adobe: \"4.3\"\r\n*ModelName: \"Package Popup Printer\"\r\n*LanguageLevel: \"3\"\r\n"
+    "*ColorDevice: True\r\n*DefaultColorSpace: RGB\r\n"
+    "*OpenUI *Resolution: PickOne\r\n*DefaultResolution: 300dpi\r\n"
+    "*Resolution 300dpi: \"<< /HWResolution [300 300] >> setpagedevice\"\r\n*CloseUI: *Resolution\r\n"
+    "*OpenUI *PageSize: PickOne\r\n*DefaultPageSize: A4\r\n"
+    "*PageSize A4/A4: \"<< /PageSize [595 842] >> setpagedevice\"\r\n*CloseUI: *PageSize\r\n"
+    "*DefaultImageableArea: A4\r\n*ImageableArea A4/A4: \"0 0 595 842\"\r\n"
+    "*DefaultPaperDimension: A4\r\n*PaperDimension A4/A4: \"595 842\"\r\n";
+
+// The file the printer's port names: the spooler writes each job there.
+const stmtest::ScratchDir& JobFolder() {
+  static stmtest::ScratchDir folder(L"pkgjob");
+  return folder;
+}
+
 stmtest::CTrayDriver& Driver() {
-  static stmtest::CTrayDriver driver("Package Popup Printer");
+  static stmtest::CTrayDriver driver("Package Popup Printer", [] {
+    stmtest::TrayDriverSetup setup;
+    setup.port = JobFolder().File(L"job.ps");
+    setup.dataLines = kPostScriptDescription;
+    const std::wstring inkMonitor = stmtest::BuildFile(L"sxinkmon.exe");
+    setup.installLines = "REGENTER=DRV,\"INKMONITOR_NAME\",\"" + std::string(inkMonitor.begin(), inkMonitor.end()) + "\"\r\n";
+    return setup;
+  }());
   return driver;
 }
 
@@ -351,6 +386,104 @@ TEST_F(PackagePopUpTest, PrintAsksFirstAndCancelPrintsNothing) {
   EXPECT_TRUE(buttonsOffMeanwhile);
 }
 
+// The smallest box holding every pixel that is not (nearly) white, and the
+// mean colour inside it.
+struct Marks {
+  RECT box = {INT_MAX, INT_MAX, -1, -1};
+  COLORREF mean = CLR_INVALID;
+};
+Marks MarksOf(const gui::CCapture& page) {
+  Marks m;
+  for (int y = 0; y < page.Height(); ++y) {
+    for (int x = 0; x < page.Width(); ++x) {
+      const COLORREF c = page.At(x, y);
+      if (GetRValue(c) > 240 && GetGValue(c) > 240 && GetBValue(c) > 240) continue;
+      m.box = {std::min<LONG>(m.box.left, x), std::min<LONG>(m.box.top, y), std::max<LONG>(m.box.right, x + 1),
+               std::max<LONG>(m.box.bottom, y + 1)};
+    }
+  }
+  if (m.box.right < 0) return m;
+  uint64_t sum[3] = {};
+  for (int y = m.box.top; y < m.box.bottom; ++y) {
+    for (int x = m.box.left; x < m.box.right; ++x) {
+      const COLORREF c = page.At(x, y);
+      sum[0] += GetRValue(c), sum[1] += GetGValue(c), sum[2] += GetBValue(c);
+    }
+  }
+  const uint64_t n = uint64_t(m.box.right - m.box.left) * (m.box.bottom - m.box.top);
+  m.mean = RGB(sum[0] / n, sum[1] / n, sum[2] / n);
+  return m;
+}
+
+TEST_F(PackagePopUpTest, PrintPutsThePictureInTheMiddleOfTheTopLeftAreaOfThePage) {
+  const std::wstring job = Driver().Port();
+  DeleteFileW(job.c_str());
+  Seen seen;
+  bool clicked = false, confirmed = false;
+  auto act = [&](HWND popUp, HWND confirm, Seen&) {
+    if (confirm != nullptr) {
+      Click(confirm, IDC_CONFIRM_PRINT);
+      confirmed = true;
+      return false;
+    }
+    if (!clicked) {
+      Click(popUp, IDC_PACKAGE_PRINT);
+      clicked = true;
+      return false;
+    }
+    // Printed (the buttons work again): close.
+    if (!confirmed || !IsWindowEnabled(GetDlgItem(popUp, IDC_PACKAGE_CLOSE))) return false;
+    Click(popUp, IDC_PACKAGE_CLOSE);
+    return true;
+  };
+  EXPECT_EQ(CPopUpRun::Run(Args(), act, seen), PackagePopUpForm::kPlain);
+  ASSERT_TRUE(confirmed);
+
+  // One document named after the window.
+  std::string text;
+  ASSERT_TRUE(stmtest::WaitUntil([&] {
+    text = stmtest::ReadFileBytes(job).value_or("");
+    return text.find("%%EOF") != std::string::npos;
+  })) << "no complete job in " << std::string(job.begin(), job.end());
+  const std::string caption(seen.caption.begin(), seen.caption.end());
+  EXPECT_NE(text.find("%%Title: " + caption), std::string::npos);
+  EXPECT_EQ(text.find("%%Page: 2"), std::string::npos) << "one page";
+
+  constexpr int kDpi = 50;
+  std::string error;
+  const gui::CCapture page = stmtest::RenderPostScript(job, kDpi, &error);
+  ASSERT_FALSE(page.Empty()) << error;
+  const Marks marks = MarksOf(page);
+  ASSERT_NE(marks.mean, CLR_INVALID) << "a blank page";
+
+  // The picture at the size it has on the screen, centred in the area
+  // 80 mm wide and 100 mm high at the page's top left: its marks (inside
+  // its white margin) where they fall then.
+  HDC screen = GetDC(nullptr);
+  const double screenDpiX = GetDeviceCaps(screen, LOGPIXELSX), screenDpiY = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  BITMAP size = {};
+  HBITMAP loaded = static_cast<HBITMAP>(LoadImageW(SampleBitmaps(), MAKEINTRESOURCEW(31201), IMAGE_BITMAP, 0, 0, 0));
+  ASSERT_NE(loaded, nullptr);
+  GetObjectW(loaded, sizeof size, &size);
+  DeleteObject(loaded);
+  gui::CCapture picture(size.bmWidth, size.bmHeight);
+  const std::vector<uint32_t> pixels = SamplePicture(31201);
+  ASSERT_EQ(pixels.size(), size_t(size.bmWidth) * size.bmHeight);
+  std::copy(pixels.begin(), pixels.end(), picture.Bits());
+  const Marks drawn = MarksOf(picture);
+  const double left = 40 - size.bmWidth / screenDpiX * 25.4 / 2, top = 50 - size.bmHeight / screenDpiY * 25.4 / 2;
+  auto pageX = [&](LONG x) { return (left + x / screenDpiX * 25.4) / 25.4 * kDpi; };
+  auto pageY = [&](LONG y) { return (top + y / screenDpiY * 25.4) / 25.4 * kDpi; };
+  const double tolerance = 1.5;
+  EXPECT_NEAR(marks.box.left, pageX(drawn.box.left), tolerance);
+  EXPECT_NEAR(marks.box.right, pageX(drawn.box.right), tolerance);
+  EXPECT_NEAR(marks.box.top, pageY(drawn.box.top), tolerance);
+  EXPECT_NEAR(marks.box.bottom, pageY(drawn.box.bottom), tolerance);
+  // It is the cyan picture, not some other mark.
+  EXPECT_TRUE(gui::Near(marks.mean, drawn.mean, 24)) << std::hex << marks.mean << " against " << drawn.mean;
+}
+
 TEST_F(PackagePopUpTest, NothingShowsWhenSomethingIsMissingOrSwitchedOff) {
   struct Case {
     const char* what;
@@ -398,6 +531,101 @@ TEST_F(PackagePopUpTest, AShownPopUpOfTheInkKeepsASecondAway) {
   SetInk(L"00", L"BK");
   EXPECT_EQ(CPopUpRun::Run(Args(L"00"), CloseAfter(), seen), PackagePopUpForm::kPlain);
   EXPECT_EQ(seen.picture, SamplePicture(31200));
+}
+
+// A visible package pop-up of another process on this thread's desktop or
+// the default one (where a program started without a desktop opens).
+HWND PackagePopUpOfOtherProcess() {
+  struct Search {
+    HWND found = nullptr;
+    static BOOL CALLBACK Look(HWND window, LPARAM param) {
+      auto* search = reinterpret_cast<Search*>(param);
+      DWORD pid = 0;
+      GetWindowThreadProcessId(window, &pid);
+      if (pid == GetCurrentProcessId() || !IsWindowVisible(window) ||
+          GetDlgItem(window, IDC_PACKAGE_PICTURE) == nullptr) {
+        return TRUE;
+      }
+      search->found = window;
+      return FALSE;
+    }
+  } search;
+  EnumDesktopWindows(GetThreadDesktop(GetCurrentThreadId()), &Search::Look, reinterpret_cast<LPARAM>(&search));
+  if (search.found != nullptr) return search.found;
+  HDESK standard = OpenDesktopW(L"Default", 0, FALSE, DESKTOP_ENUMERATE | DESKTOP_READOBJECTS);
+  if (standard != nullptr) {
+    EnumDesktopWindows(standard, &Search::Look, reinterpret_cast<LPARAM>(&search));
+    CloseDesktop(standard);
+  }
+  return search.found;
+}
+
+// The text of a window of another process.
+std::wstring TextOf(HWND window) {
+  wchar_t text[512] = {};
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, stmtest::kEventLimitMs,
+                      &copied);
+  return text;
+}
+
+bool MutexExists(const std::wstring& name) {
+  HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, name.c_str());
+  if (mutex != nullptr) CloseHandle(mutex);
+  return mutex != nullptr;
+}
+
+// The whole path a low ink takes: the ink monitor tick starts the driver's
+// ink monitor program (the kit's stand-in) with its parameter file, the
+// program calls PrPackagePopUp of monicore with the file's values, and the
+// pop-up of that ink shows in the program's process until it is closed.
+TEST_F(PackagePopUpTest, ALowInkTickBringsThePopUpUpThroughTheInkMonitorProgram) {
+  stmtest::CScopedMachineKey inkTemplate(IcJpTemplateKey(Driver().Driver().c_str()));
+  stmtest::ScopedProgramJournal programs;
+  SetEnvironmentVariableW(L"SXINKMON_PACKAGE", L"1");
+  StatusBuff status;
+  ResetStatusBuff(status);
+  const uint8_t levels[4] = {50, 8, 50, 50};
+  const uint16_t inks[4] = {1, 3, 4, 5};
+  for (int i = 0; i < 4; ++i) status.inkRemaining[i] = levels[i], status.inkIds[i] = inks[i];
+  status.inkCount = status.inkIdCount = 4;
+  status.warnings[0] = 0x11;  // the second ink runs low
+  status.warningCount = 1;
+  CInkMonitorTarget target;
+  target.printerName = Driver().Printer();
+  target.driverName = Driver().Driver();
+  target.portName = Driver().Port();
+  target.modelId = Driver().Model();
+  target.monitorKey = m_monitorKey;
+  PopupInkMonitor(target, &status);
+  SetEnvironmentVariableW(L"SXINKMON_PACKAGE", nullptr);
+
+  ASSERT_TRUE(programs.WaitForLines(1));
+  const stmtest::ProgramStart start = programs.Starts().at(0);
+  EXPECT_EQ(start.program, "sxinkmon.exe");
+  EXPECT_EQ(start.commandFileText.rfind(L"/PPOP\n /p\"" + Driver().Printer() + L"\"\n", 0), 0u);
+  EXPECT_NE(start.commandFileText.find(L" /PS \"L\"\n /X \"01\"\n"), std::wstring::npos);
+
+  HWND popUp = nullptr;
+  ASSERT_TRUE(stmtest::WaitUntil([&] { return (popUp = PackagePopUpOfOtherProcess()) != nullptr; }, stmtest::kEventLimitMs))
+      << "no pop-up of the ink monitor program";
+  DWORD pid = 0;
+  GetWindowThreadProcessId(popUp, &pid);
+  EXPECT_EQ(pid, start.pid);
+  EXPECT_EQ(TextOf(popUp), SampleString(IDS_PACKAGE_CAPTION));
+  EXPECT_EQ(TextOf(GetDlgItem(popUp, IDC_PACKAGE_MESSAGE)), SampleString(IDS_PACKAGE_MESSAGE));
+  EXPECT_EQ(TextOf(GetDlgItem(popUp, IDC_PACKAGE_PRINT)), SampleString(IDS_PACKAGE_PRINT));
+  EXPECT_EQ(TextOf(GetDlgItem(popUp, IDC_PACKAGE_CLOSE)), SampleString(IDS_PACKAGE_CLOSE));
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(popUp, IDC_PACKAGE_PRINT))) << "a low ink may be printed";
+  // While it is on screen the next tick leaves the ink alone.
+  const std::wstring instance = InkInstanceName(Driver().Printer(), L"01");
+  EXPECT_TRUE(MutexExists(instance));
+  CRegistryKey ink;
+  ASSERT_TRUE(ink.Open(HKEY_CURRENT_USER, IcJpInkKey(m_monitorKey.c_str(), L"01").c_str()));
+  EXPECT_EQ(ink.ReadDword(kIcJpPopup, 0), 1u);
+
+  Click(popUp, IDC_PACKAGE_CLOSE);
+  EXPECT_TRUE(stmtest::WaitUntil([&] { return !IsWindow(popUp) && !MutexExists(instance); }, stmtest::kEventLimitMs));
 }
 
 }  // namespace

@@ -71,9 +71,9 @@ std::string ModelFile(const TrayDriverSetup& setup) {
 std::wstring BuildFile(const wchar_t* name) { return ProgramFolder() + name; }
 
 CTrayDriver::CTrayDriver(const std::string& name, const TrayDriverSetup& setup)
-    : m_agent(setup.agentProgram.empty() ? BuildFile(L"traylet.exe") : setup.agentProgram) {
+    : m_port(setup.port), m_agent(setup.agentProgram.empty() ? BuildFile(L"traylet.exe") : setup.agentProgram) {
   m_driver = std::make_unique<ScopedTestDriver>(
-      name, InstallLines(name, setup), L"LPT1:", "VEAUDF0164=drvaux.dll\r\n" + setup.dataLines,
+      name, InstallLines(name, setup), m_port, "VEAUDF0164=drvaux.dll\r\n" + setup.dataLines,
       std::vector<std::pair<std::string, std::string>>{{Stem(name) + "_models.ini", ModelFile(setup)}},
       setup.driverModule, setup.helpFile);
   if (!m_driver->Ok()) return;

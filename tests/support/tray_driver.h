@@ -60,9 +60,12 @@ struct TrayDriverSetup {
   // A help file of the driver's own (an empty file of this name); none when
   // empty.
   std::string helpFile{};
+  // The printer's port (a file name makes the spooler write jobs there).
+  std::wstring port = L"LPT1:";
 };
 
-// A driver of its own and a printer of the same name on port LPT1:.
+// A driver of its own and a printer of the same name (on port LPT1: unless
+// the setup names another).
 class CTrayDriver {
  public:
   CTrayDriver(const std::string& name, const TrayDriverSetup& setup = TrayDriverSetup());
@@ -70,7 +73,7 @@ class CTrayDriver {
   bool Ok() const { return m_driver->Ok(); }
   const std::wstring& Printer() const { return m_driver->Printer(); }
   const std::wstring& Driver() const { return m_driver->Driver(); }
-  std::wstring Port() const { return L"LPT1:"; }
+  const std::wstring& Port() const { return m_port; }
   std::wstring Model() const { return std::wstring(kModel, kModel + sizeof kModel - 1); }
   // The printer's model data file and the sample resource library beside
   // it, as the front-end passes them; empty until the driver is installed.
@@ -93,6 +96,7 @@ class CTrayDriver {
 
  private:
   std::unique_ptr<ScopedTestDriver> m_driver;
+  std::wstring m_port;
   std::wstring m_agent;       // the program its logon entries start
   std::wstring m_installDir;  // the driver directory, with a trailing backslash
   std::wstring m_dataFile;
