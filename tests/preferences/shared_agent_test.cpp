@@ -124,14 +124,17 @@ TEST_F(SharedAgent, SwitchedOnThroughTheSetupProgramWithTheServiceInstalled) {
   EXPECT_TRUE(IsWindowVisible(check));
   EXPECT_TRUE(IsWindowEnabled(check));
   EXPECT_FALSE(IsChecked(dialog, IDC_SHARED_CHECK));
-  RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  // The dialog is another process's: painted there, so wait for it.
+  RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+  EXPECT_TRUE(gui::WaitPainted(dialog));
   gui::SaveScreenshot(gui::CaptureWindow(dialog), L"preferences-windows2000");
   SendMessageW(check, BM_CLICK, 0, 0);
   PostMessageW(dialog, WM_COMMAND, IDOK, 0);
 
   HWND wait = stmtest::WaitForProcessDialog(prefs->Pid(), IDC_WAIT_TEXT, IDC_NTFY_LIST);
   ASSERT_NE(nullptr, wait);
-  RedrawWindow(wait, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  RedrawWindow(wait, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+  EXPECT_TRUE(gui::WaitPainted(wait));
   gui::SaveScreenshot(gui::CaptureWindow(wait), L"shared-agent-wait");
   const std::string result = prefs->Wait().out;
   SetEnvironmentVariableW(L"QVAPISET_RET_DELAY_MS", nullptr);
