@@ -453,6 +453,7 @@ TEST_F(PackagePopUpTest, PrintPutsThePictureInTheMiddleOfTheTopLeftAreaOfThePage
   std::string error;
   const gui::CCapture page = stmtest::RenderPostScript(job, kDpi, &error);
   ASSERT_FALSE(page.Empty()) << error;
+  gui::SaveScreenshot(page, L"package-printed-page");
   const Marks marks = MarksOf(page);
   ASSERT_NE(marks.mean, CLR_INVALID) << "a blank page";
 
