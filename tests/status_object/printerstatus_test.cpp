@@ -12,6 +12,7 @@
 #include "foundation/baseinfo.h"
 #include "tests/status_decode/status_test_util.h"
 #include "tests/status_object/statusobject_fixture.h"
+#include "tests/support/scoped_reg_text.h"
 #include "tests/support/test_driver.h"
 
 using namespace sotest;
@@ -27,40 +28,10 @@ StatusBuff Levels(std::initializer_list<uint8_t> levels) {
   return record;
 }
 
-// A per-user string value for the lifetime of the object (nullptr: absent);
-// the value the user had before comes back afterwards.
-class ScopedUserText {
- public:
-  ScopedUserText(const wchar_t* path, const wchar_t* name, const wchar_t* value) : m_name(name) {
-    RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_key, nullptr);
-    DWORD size = sizeof(m_previous) - sizeof(wchar_t);
-    m_hadPrevious = RegQueryValueExW(m_key, m_name, nullptr, nullptr, reinterpret_cast<BYTE*>(m_previous),
-                                     &size) == ERROR_SUCCESS;
-    Set(value);
-  }
-  ~ScopedUserText() {
-    Set(m_hadPrevious ? m_previous : nullptr);
-    RegCloseKey(m_key);
-  }
-
- private:
-  void Set(const wchar_t* value) {
-    if (value != nullptr)
-      RegSetValueExW(m_key, m_name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                     static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t)));
-    else
-      RegDeleteValueW(m_key, m_name);
-  }
-  HKEY m_key = nullptr;
-  const wchar_t* m_name;
-  wchar_t m_previous[64] = {};
-  bool m_hadPrevious = false;
-};
-
-class ScopedDebugNation : public ScopedUserText {
+class ScopedDebugNation : public stmtest::ScopedRegText {
  public:
   explicit ScopedDebugNation(const wchar_t* value)
-      : ScopedUserText(L"Software\\Velmo\\Tesk\\Debug", L"Debug_Nation", value) {}
+      : ScopedRegText(HKEY_CURRENT_USER, L"Software\\Velmo\\Tesk\\Debug", L"Debug_Nation", value) {}
 };
 
 class InkStatusUrl : public StatusObjectTest {
@@ -96,7 +67,7 @@ TEST_F(InkStatusUrl, HeaderWithModelAndNation) {
     EXPECT_EQ(L"?mdl=SXT&cn=81&st=2&ink1=60&ink2=70", CPrinterStatus::GetInkStatusURL(&record, true));
   }
   // The user's own setting, which the test value overrides.
-  ScopedUserText own(L"Control Panel\\International\\Geo", L"Nation", L"94");
+  stmtest::ScopedRegText own(HKEY_CURRENT_USER, L"Control Panel\\International\\Geo", L"Nation", L"94");
   {
     ScopedDebugNation nation(nullptr);
     EXPECT_EQ(94, GetUserNationNumber());

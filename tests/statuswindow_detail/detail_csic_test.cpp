@@ -12,6 +12,7 @@
 #include "foundation/jobinfoblock.h"
 #include "tests/statuswindow_detail/detail_fixture.h"
 #include "tests/support/cartridge_replies.h"
+#include "tests/support/scoped_reg_text.h"
 
 namespace detailtest {
 namespace {
@@ -34,8 +35,20 @@ void DeleteLastCheck(const CDetailPrinter& printer) {
   RegCloseKey(key);
 }
 
-class DetailCartridgeCheck : public CDetailTest {
+void SetLastCheck(const CDetailPrinter& printer, const wchar_t* date) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, printer.MonitoringKey().c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+  RegSetValueExW(key, L"CsicLastCheck", 0, REG_SZ, reinterpret_cast<const BYTE*>(date),
+                 static_cast<DWORD>((wcslen(date) + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+}
+
+// A printer's status window following a job that comes to wait for the
+// cartridge check; the printer reports the colour cartridge as not genuine.
+class CartridgeCheckTest : public CDetailTest {
  protected:
+  explicit CartridgeCheckTest(const CDetailPrinter& printer)
+      : printer(printer), scenario(printer.Section(stmtest::CartridgeStatusHex(2, 0x3, 0x0002))) {}
   void SetUp() override {
     ASSERT_TRUE(printer.Ok());
     DeleteLastCheck(printer);
@@ -52,24 +65,30 @@ class DetailCartridgeCheck : public CDetailTest {
     host.SetJobs(job + "Wait = 1\r\n");
     return run;
   }
+  // The notice of the window's thread once its texts are set.
   HWND WaitForNotice(const CWindowRun& run) {
     HWND notice = nullptr;
     WaitFor([&] { return (notice = DialogOfThread(run.ThreadId(), IDC_CSIC_NOTICE_CARTRIDGE1, true)) != nullptr; });
+    if (notice != nullptr) EXPECT_TRUE(WaitFor([&] { return !ItemText(notice, IDC_CSIC_NOTICE_MAIN).empty(); }));
     return notice;
   }
 
-  static inline CDetailPrinter printer{"Detail Csic Test"};
-  // The colour cartridge is reported as not genuine.
-  stmtest::ScopedScenario scenario{printer.Section(stmtest::CartridgeStatusHex(2, 0x3, 0x0002))};
+  const CDetailPrinter& printer;
+  stmtest::ScopedScenario scenario;
   stmtest::ScopedJournal journal;
   CJobHost host;
+};
+
+class DetailCartridgeCheck : public CartridgeCheckTest {
+ protected:
+  DetailCartridgeCheck() : CartridgeCheckTest(kPrinter) {}
+  static inline CDetailPrinter kPrinter{"Detail Csic Test"};
 };
 
 TEST_F(DetailCartridgeCheck, OkKeepsTheJobGoingResetsTheCartridgeCheckAndRemembersTheDay) {
   std::unique_ptr<CWindowRun> run = PrintAndWait(7);
   HWND notice = WaitForNotice(*run);
   ASSERT_NE(nullptr, notice) << "the notice of the status window's thread";
-  EXPECT_TRUE(WaitFor([&] { return !ItemText(notice, IDC_CSIC_NOTICE_MAIN).empty(); })) << "the notice with its texts";
   SaveShot(notice, L"csic-notice-status-window");
   EXPECT_TRUE(IsWindowVisible(run->Window())) << "the status window stays on screen below";
   PostMessageW(notice, WM_COMMAND, MAKEWPARAM(IDC_CSIC_NOTICE_OK, BN_CLICKED), 0);
@@ -101,6 +120,93 @@ TEST_F(DetailCartridgeCheck, GenuineCartridgesShowNoNoticeAndTheJobGoesOn) {
   EXPECT_EQ(nullptr, DialogOfThread(run->ThreadId(), IDC_CSIC_NOTICE_CARTRIDGE1, true));
   EXPECT_TRUE(LastCheck(printer).empty()) << "no notice accepted";
   run->Close();
+}
+
+// With "MKIWT" = 1 in the model's "CSIC" section the user's nation chooses
+// the notice and how often it comes back.
+class DetailCartridgeNotice : public CartridgeCheckTest {
+ protected:
+  DetailCartridgeNotice() : CartridgeCheckTest(kPrinter) {}
+  static std::wstring Text(int id) {
+    wchar_t text[512] = {};
+    LoadStringW(gui::SampleResources(), id, text, 512);
+    return text;
+  }
+  static inline CDetailPrinter kPrinter{"Detail Csic Nation", {"SoundNotifyEnable=1\r\n[CSIC]\r\nMKIWT=1\r\n"}};
+  stmtest::ScopedRegText nation{HKEY_CURRENT_USER, L"Software\\Velmo\\Tesk\\Debug", L"Debug_Nation", nullptr};
+};
+
+TEST_F(DetailCartridgeNotice, TheUsersNationChoosesTheNotice) {
+  const struct {
+    const wchar_t* nation;
+    int mainText;  // the variant's main message
+    bool howToBuy;
+  } cases[] = {
+      {L"11", 33400, false},   // variant 2 (template 134)
+      {L"244", 33200, false},  // variant 1 (template 133)
+      {L"154", 33600, true},   // variant 3 (template 135) with its how-to-buy button
+      {L"1", 33000, false},    // not in the table: the default notice
+  };
+  int jobId = 20;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(stmtest::ToAnsi(c.nation));
+    nation.Set(c.nation);
+    std::unique_ptr<CWindowRun> run = PrintAndWait(++jobId);
+    HWND notice = WaitForNotice(*run);
+    ASSERT_NE(nullptr, notice);
+    EXPECT_EQ(Text(c.mainText), ItemText(notice, IDC_CSIC_NOTICE_MAIN));
+    EXPECT_EQ(c.howToBuy, GetDlgItem(notice, IDC_CSIC_NOTICE_BUY) != nullptr &&
+                              IsWindowVisible(GetDlgItem(notice, IDC_CSIC_NOTICE_BUY)));
+    PostMessageW(notice, WM_COMMAND, MAKEWPARAM(IDC_CSIC_NOTICE_OK, BN_CLICKED), 0);
+    EXPECT_TRUE(WaitFor([&] { return !LastCheck(printer).empty(); })) << "OK remembers the day";
+    run->Close();
+    DeleteLastCheck(printer);
+  }
+}
+
+// Nation 11 comes back weekly, but the rule decides only when the RC flags
+// mark no cartridge; only OK writes the day.
+TEST_F(DetailCartridgeNotice, TheWeeklyRuleDecidesOnlyWithoutMarkedCartridges) {
+  nation.Set(L"11");
+  stmtest::ScopedRegText today(HKEY_LOCAL_MACHINE, L"Software\\Velmo\\Tesk\\Debug", L"DebugSysTimeStr", L"2026,3,8");
+  const struct {
+    const char* name;
+    long long rcFlags;
+    const wchar_t* lastCheck;
+    bool shown;
+    int answer;
+    const wchar_t* lastCheckAfter;
+  } cases[] = {
+      {"no RC flags, a week ago: shown", -1, L"2026,0003,0001", true, IDC_CSIC_NOTICE_OK, L"2026,0003,0008"},
+      {"no RC flags, six days ago: not again", -1, L"2026,0003,0002", false, 0, L"2026,0003,0002"},
+      {"RC flags mark both: shown whatever the rule", 0x3, L"2026,0003,0007", true, IDCANCEL, L"2026,0003,0007"},
+  };
+  int jobId = 30;
+  size_t cleared = 0;  // wait reasons the window has cleared
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    scenario.Update(printer.Section(stmtest::CartridgeStatusHex(2, c.rcFlags, 0x0002)));
+    SetLastCheck(printer, c.lastCheck);
+    std::unique_ptr<CWindowRun> run = PrintAndWait(++jobId);
+    if (c.shown) {
+      HWND notice = WaitForNotice(*run);
+      ASSERT_NE(nullptr, notice);
+      PostMessageW(notice, WM_COMMAND, MAKEWPARAM(c.answer, BN_CLICKED), 0);
+      if (c.answer == IDCANCEL) {
+        EXPECT_TRUE(WaitForCheck("CDetail::OnPrnStopBtn"));
+      } else {
+        EXPECT_TRUE(host.WaitForLog("info=203", ++cleared));
+        EXPECT_TRUE(WaitFor([&] { return LastCheck(printer) == c.lastCheckAfter; }));
+      }
+    } else {
+      // The check ends without a notice (one would wait for the user) and
+      // the window clears the wait reason.
+      EXPECT_TRUE(host.WaitForLog("info=203", ++cleared));
+      EXPECT_EQ(nullptr, DialogOfThread(run->ThreadId(), IDC_CSIC_NOTICE_CARTRIDGE1));
+    }
+    run->Close();
+    EXPECT_EQ(c.lastCheckAfter, LastCheck(printer));
+  }
 }
 
 }  // namespace

@@ -113,8 +113,9 @@ class CJobHost {
  public:
   // Jobs as host scenario sections.
   void SetJobs(const std::string& ini) { m_files.Update(ini); }
-  bool WaitForLog(const std::string& part) const {
-    return stmtest::WaitForLineCount(m_files.LogFile(), {part}, 1) == 1;
+  // The host's log shows `count` lines with this text.
+  bool WaitForLog(const std::string& part, size_t count = 1) const {
+    return stmtest::WaitForLineCount(m_files.LogFile(), {part}, count) == count;
   }
   bool Logged(const std::string& part) const { return !m_files.Find({part}).empty(); }
   // The host deleted a job (command 3) for the status window's reason 0x10000:
