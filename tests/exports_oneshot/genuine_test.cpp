@@ -105,20 +105,30 @@ std::string NetworkSection(const std::string& status, const std::string& extra) 
 }
 
 TEST_F(GenuineCheck, NetworkPrinterIsAskedInSnmpFramesAndRetriesWhatDoesNotDecode) {
-  const std::string good = "Reply.69 69 02 00 01 01 = " + ChipReplyHex("01", "SXGENUINE") +
-                           "\nReply.69 69 02 00 01 10 = " + ChipReplyHex("01", "REFILL CO") + "\n";
-  {
-    stmtest::ScopedScenario scenario(NetworkSection(CartridgeStatusHex(2, 3, -1), good));
-    EXPECT_EQ(1, CartridgeByte(kNetwork)) << "the colour cartridge's chip names another maker";
-  }
-  {
-    stmtest::ScopedScenario scenario(
-        NetworkSection(CartridgeStatusHex(2, 3, -1), "Reply.69 69 02 00 01 01 = \"not a chip answer\"\n"));
+  const std::string colour = "Reply.69 69 02 00 01 10 = " + ChipReplyHex("01", "SX-INK") + "\n";
+  const std::string blackGood = "Reply.69 69 02 00 01 01 = " + ChipReplyHex("01", "SXGENUINE") + "\n";
+  const std::string blackBad = "ReplyFirst.69 69 02 00 01 01 = \"not a chip answer\"\n";
+  const struct {
+    const char* name;
+    std::string replies;
+    BYTE expected;
+    size_t blackQueries;
+  } cases[] = {
+      {"the colour chip names another maker", blackGood + "Reply.69 69 02 00 01 10 = " +
+                                                  ChipReplyHex("01", "REFILL CO") + "\n", 1, 1},
+      {"an answer that does not decode, then a good one", blackBad + blackGood + colour, 2, 2},
+      {"two that do not decode, then a good one",
+       blackBad + "ReplyFirstCount.69 69 02 00 01 01 = 2\n" + blackGood + colour, 2, 3},
+      {"three that do not decode end the check", "Reply.69 69 02 00 01 01 = \"not a chip answer\"\n" + colour, 0, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    stmtest::ScopedScenario scenario(NetworkSection(CartridgeStatusHex(2, 3, -1), c.replies));
     stmtest::ScopedJournal journal;
-    EXPECT_EQ(0, CartridgeByte(kNetwork)) << "three answers that do not decode end the check";
+    EXPECT_EQ(c.expected, CartridgeByte(kNetwork));
     size_t blackQueries = 0;
     for (const std::string& line : journal.Lines()) blackQueries += line.find("696902000101") != std::string::npos;
-    EXPECT_EQ(3u, blackQueries);
+    EXPECT_EQ(c.blackQueries, blackQueries) << "the same query again after each answer that does not decode";
   }
 }
 

@@ -68,7 +68,7 @@ TEST_F(DetailComm, CommunicationErrorsShowAsSearchingDuringTheGracePeriodOrAtOnc
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     trace.Clear();
-    CDetailPrinter printer(c.printer, PrinterSetup{c.modelLines, "", "", ""});
+    CDetailPrinter printer(c.printer, PrinterSetup{c.modelLines, "", "", "", ""});
     ASSERT_TRUE(printer.Ok());
     stmtest::ScopedScenario scenario(printer.Section(ReadyReply(), kStatusReadFails));
     CWindowRun run(printer, STM_DLGTYPE_DETAIL);

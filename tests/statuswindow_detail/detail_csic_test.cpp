@@ -35,6 +35,17 @@ void DeleteLastCheck(const CDetailPrinter& printer) {
   RegCloseKey(key);
 }
 
+// The driver's cartridge type codes, which the notice's cartridge lines show.
+const char kInkInfo[] = "[InkInfo]\r\nBK=SXI-10BK/SXI-11BK\r\nCL=SXI-10CL/SXI-11CL\r\n";
+
+// A printer set-up with the cartridge type codes and these model lines.
+PrinterSetup CsicSetup(const std::string& modelLines = std::string()) {
+  PrinterSetup setup;
+  setup.modelLines = modelLines;
+  setup.dataLines = kInkInfo;
+  return setup;
+}
+
 void SetLastCheck(const CDetailPrinter& printer, const wchar_t* date) {
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, printer.MonitoringKey().c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
@@ -69,7 +80,9 @@ class CartridgeCheckTest : public CDetailTest {
   HWND WaitForNotice(const CWindowRun& run) {
     HWND notice = nullptr;
     WaitFor([&] { return (notice = DialogOfThread(run.ThreadId(), IDC_CSIC_NOTICE_CARTRIDGE1, true)) != nullptr; });
-    if (notice != nullptr) EXPECT_TRUE(WaitFor([&] { return !ItemText(notice, IDC_CSIC_NOTICE_MAIN).empty(); }));
+    if (notice != nullptr) {
+      EXPECT_TRUE(WaitFor([&] { return !ItemText(notice, IDC_CSIC_NOTICE_MAIN).empty(); }));
+    }
     return notice;
   }
 
@@ -82,7 +95,7 @@ class CartridgeCheckTest : public CDetailTest {
 class DetailCartridgeCheck : public CartridgeCheckTest {
  protected:
   DetailCartridgeCheck() : CartridgeCheckTest(kPrinter) {}
-  static inline CDetailPrinter kPrinter{"Detail Csic Test"};
+  static inline CDetailPrinter kPrinter{"Detail Csic Test", CsicSetup()};
 };
 
 TEST_F(DetailCartridgeCheck, OkKeepsTheJobGoingResetsTheCartridgeCheckAndRemembersTheDay) {
@@ -132,7 +145,7 @@ class DetailCartridgeNotice : public CartridgeCheckTest {
     LoadStringW(gui::SampleResources(), id, text, 512);
     return text;
   }
-  static inline CDetailPrinter kPrinter{"Detail Csic Nation", {"SoundNotifyEnable=1\r\n[CSIC]\r\nMKIWT=1\r\n"}};
+  static inline CDetailPrinter kPrinter{"Detail Csic Nation", CsicSetup("SoundNotifyEnable=1\r\n[CSIC]\r\nMKIWT=1\r\n")};
   stmtest::ScopedRegText nation{HKEY_CURRENT_USER, L"Software\\Velmo\\Tesk\\Debug", L"Debug_Nation", nullptr};
 };
 
@@ -155,6 +168,7 @@ TEST_F(DetailCartridgeNotice, TheUsersNationChoosesTheNotice) {
     HWND notice = WaitForNotice(*run);
     ASSERT_NE(nullptr, notice);
     EXPECT_EQ(Text(c.mainText), ItemText(notice, IDC_CSIC_NOTICE_MAIN));
+    EXPECT_EQ(L"Color: SXI-10CL/SXI-11CL", ItemText(notice, IDC_CSIC_NOTICE_CARTRIDGE1));
     EXPECT_EQ(c.howToBuy, GetDlgItem(notice, IDC_CSIC_NOTICE_BUY) != nullptr &&
                               IsWindowVisible(GetDlgItem(notice, IDC_CSIC_NOTICE_BUY)));
     PostMessageW(notice, WM_COMMAND, MAKEWPARAM(IDC_CSIC_NOTICE_OK, BN_CLICKED), 0);
@@ -193,7 +207,7 @@ TEST_F(DetailCartridgeNotice, TheWeeklyRuleDecidesOnlyWithoutMarkedCartridges) {
       ASSERT_NE(nullptr, notice);
       PostMessageW(notice, WM_COMMAND, MAKEWPARAM(c.answer, BN_CLICKED), 0);
       if (c.answer == IDCANCEL) {
-        EXPECT_TRUE(WaitForCheck("CDetail::OnPrnStopBtn"));
+        EXPECT_TRUE(host.WaitForJobDeleted()) << "Cancel stops the job";
       } else {
         EXPECT_TRUE(host.WaitForLog("info=203", ++cleared));
         EXPECT_TRUE(WaitFor([&] { return LastCheck(printer) == c.lastCheckAfter; }));

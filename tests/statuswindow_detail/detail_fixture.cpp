@@ -71,6 +71,7 @@ CDetailPrinter::CDetailPrinter(const std::string& name, const PrinterSetup& setu
       setup.installLines;
   tray.languageLines = "WAVRES=sxsound.dll\r\n" + setup.languageLines;
   tray.helpFile = setup.helpFile;
+  tray.dataLines = setup.dataLines;
   // Notification switches: errors of classes 3 and 12 and the
   // communication errors pop up; normal statuses (class 1) do not.
   tray.modelLines = "VEWVER=1.00\r\nTrayIconEnable=0\r\nINKCOLORNUM=2\r\n"

@@ -43,6 +43,8 @@ struct PrinterSetup {
   std::string languageLines;
   // A help file of the driver's own, by name; none when empty.
   std::string helpFile;
+  // Further sections of the driver data file ("[InkInfo]" lines, say).
+  std::string dataLines;
 };
 
 // A printer of a driver of its own (the tray tests' test printer) whose
