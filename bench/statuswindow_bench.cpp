@@ -250,11 +250,11 @@ void MeasureObjects(int statusChanges) {
     SendMessageW(window, WM_USER + 42, 1, 0);
   };
   for (int i = 0; i < 20; ++i) store(i);  // everything a change makes exists once
-  stmtest::gui::WaitIdle(1000);
+  if (!stmtest::gui::WaitPainted(window)) std::printf("(the window was still painting)\n");
   const int gdiBefore = stmtest::gui::GdiObjectCount();
   const DWORD userBefore = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
   for (int i = 0; i < statusChanges; ++i) store(i);
-  Sleep(500);
+  if (!stmtest::gui::WaitPainted(window)) std::printf("(the window was still painting)\n");
   const int gdiAfter = stmtest::gui::GdiObjectCount();
   const DWORD userAfter = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
   std::printf("%d status changes: GDI objects %d -> %d, USER objects %lu -> %lu%s\n", statusChanges, gdiBefore,

@@ -61,8 +61,10 @@ LONG CCheckGenuineCartridge::ProcMain(const wchar_t* printerName, GenuineCheckRe
     return csic::kNoSizeAddress;
   }
   const std::wstring printer = printerName;
-  trace.Write(L"Printer : %ls, size %lu, window %d\n", printerName, static_cast<unsigned long>(*detailSize),
-              showWindow);
+  // The printer on a line of its own, as every query names it, so that a
+  // reader of the log files what follows under this printer.
+  trace.Write(L"Printer : %ls\n", printerName);
+  trace.Write(L"Detail size %lu, window %d\n", static_cast<unsigned long>(*detailSize), showWindow);
 
   CCallDrvAux drvAux(printer);
   if (drvAux.Failed()) {

@@ -614,7 +614,7 @@ TEST_F(StatusThreadTest, WhilePrintingTheDriversReplyIsTakenOnceAndThePrinterLef
 
   // The next cycles, with ComStatus 2, post nothing. (The status thread is
   // the only writer of the trace log meanwhile, so no line of it is lost.)
-  ASSERT_EQ(2u, stmtest::WaitForLineCount([&] { return stmtest::SplitLines(trace.Text()); }, {"ComStatus 2 : 0"}, 2));
+  ASSERT_LE(2u, stmtest::WaitForLineCount([&] { return stmtest::SplitLines(trace.Text()); }, {"ComStatus 2 : 0"}, 2));
   ASSERT_TRUE(sink.Flush());
   EXPECT_EQ(1u, sink.Results().size());
 

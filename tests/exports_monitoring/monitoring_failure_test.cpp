@@ -125,6 +125,8 @@ TEST_F(MonitoringFailure, WithoutAChannelTheRecordedReasonDecides) {
   EXPECT_EQ(4u, EntryValue(entry, L"ComStatus")) << "status 22";
 
   Poll plain = GetStatus(api, 0);
+  EXPECT_EQ(1, plain.result);
+  EXPECT_EQ(11, plain.simpleStatusNo);
   EXPECT_EQ(0u, EntryValue(entry, L"ComStatus")) << "status 21";
 }
 

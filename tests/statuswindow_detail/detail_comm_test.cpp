@@ -1,8 +1,8 @@
 // The status window when the printer does not answer as it should: the
 // grace period after opening, a driver that wants communication errors shown
 // at once, the library's state messages, and a reply that does not decode.
-// The virtual printer's faults make the failures; the trace log shows which
-// status number each result became.
+// The virtual printer's faults make the failures; the window's journal of
+// handled results shows what each result left on screen.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "core/status/statusinfo.h"
 #include "core/statuswindow/detail.h"
 #include "core/statuswindow/statusres.h"
 #include "foundation/settings.h"
@@ -19,35 +18,13 @@
 namespace detailtest {
 namespace {
 
-class DetailComm : public CDetailTest {
- protected:
-  // The status numbers the window chose, in order, for the results that
-  // followed a line with `after` ("Reason 4, result -1": a failed status
-  // read).
-  std::vector<int> StatusesAfter(const std::string& after) const {
-    std::vector<int> numbers;
-    bool armed = false;
-    for (const std::string& line : stmtest::SplitLines(trace.Text())) {
-      if (line.find(after) != std::string::npos) {
-        armed = true;
-        continue;
-      }
-      const size_t at = line.find(", status ");
-      if (!armed || line.find("Type ") == std::string::npos || at == std::string::npos) continue;
-      numbers.push_back(std::stoi(line.substr(at + 9)));
-      armed = false;
-    }
-    return numbers;
-  }
-};
+using DetailComm = CDetailTest;
 
-// The number the status object carries for a status number the window
-// chose (searching has a row of its own, numbered -1).
-int ObjectNumber(int statusNumber) {
-  CStatusInfo info;
-  StatusClassResult result{};
-  return info.ClassifyStatus(0x10000005, nullptr, 0, statusNumber, false, false, result) ? result.row.statusNumber
-                                                                                         : -999;
+// A status read that failed (result -1).
+bool IsFailedRead(const CHandled& h) { return IsStatusRead(h) && static_cast<int>(h.param) == -1; }
+// A result of the model check (the device ID) that failed.
+bool IsFailedModelCheck(const CHandled& h) {
+  return h.message == WM_RESULT_QVDEVICEID && static_cast<int>(h.param) == -1;
 }
 
 // A status read that fails (not the hard failure): result -1.
@@ -65,24 +42,26 @@ TEST_F(DetailComm, CommunicationErrorsShowAsSearchingDuringTheGracePeriodOrAtOnc
       {"EnableGetStatusErr=1", "Detail Shown Error Test", "CommErrDisableTime=6000\r\nEnableGetStatusErr=1\r\n",
        kStatusCommErrorShown, kStatusCommErrorShown},
   };
+  ASSERT_NE(TitleOfStatus(kStatusSearching), TitleOfStatus(kStatusCommError));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    trace.Clear();
     CDetailPrinter printer(c.printer, PrinterSetup{c.modelLines, "", "", "", ""});
     ASSERT_TRUE(printer.Ok());
     stmtest::ScopedScenario scenario(printer.Section(ReadyReply(), kStatusReadFails));
     CWindowRun run(printer, STM_DLGTYPE_DETAIL);
     HWND window = run.Window();
     ASSERT_NE(nullptr, window);
-    ASSERT_TRUE(WaitForTitle(window, c.last, 30000));
-    ASSERT_TRUE(WaitForCheck("Reason 4, result -1", 2));
-    const std::vector<int> shown = StatusesAfter("Reason 4, result -1");
-    ASSERT_FALSE(shown.empty());
+    const std::wstring last = TitleOfStatus(c.last);
+    ASSERT_TRUE(run.WaitForHandled([&](const CHandled& h) { return IsFailedRead(h) && h.title == last; }, 1, 0, 30000));
+    // The title each failed read left on screen, in order.
+    std::vector<std::wstring> shown;
+    for (const CHandled& h : run.Handled())
+      if (IsFailedRead(h)) shown.push_back(h.title);
 
-    EXPECT_EQ(ObjectNumber(c.first), shown.front());
+    EXPECT_EQ(TitleOfStatus(c.first), shown.front());
     // Searching only ever before the error, never after it.
-    const auto firstLast = std::find(shown.begin(), shown.end(), ObjectNumber(c.last));
-    EXPECT_TRUE(std::all_of(firstLast, shown.end(), [&](int n) { return n == ObjectNumber(c.last); }));
+    const auto firstLast = std::find(shown.begin(), shown.end(), last);
+    EXPECT_TRUE(std::all_of(firstLast, shown.end(), [&](const std::wstring& t) { return t == last; }));
     run.Close();
   }
 }
@@ -119,7 +98,7 @@ TEST_F(DetailComm, LibraryStateMessagesShowOnceWhenTheLibraryCannotBeUsed) {
 
   HWND window = run.Window();
   ASSERT_NE(nullptr, window);
-  ASSERT_TRUE(WaitForCheck("Reason 2, result -1", 3)) << "the printer polled on";
+  ASSERT_TRUE(run.WaitForHandled(IsFailedModelCheck, 3)) << "the printer polled on";
   EXPECT_EQ(nullptr, MessageBoxOfThread(run.ThreadId())) << "the messages show once per window";
   EXPECT_TRUE(WaitForTitle(window, kStatusCommError));
   run.Close();
@@ -136,8 +115,7 @@ TEST_F(DetailComm, AReplyThatDoesNotDecodeShowsAnUnknownStatus) {
 
   // The header, then a field whose length runs past the reply.
   scenario.Update(printer.Section("\"@BDC ST2\" 0D 0A 05 00 01 7F 04"));
-  ASSERT_TRUE(WaitForCheck("Status not decoded"));
-  EXPECT_TRUE(WaitForTitle(window, 0)) << "a status made from nothing";
+  EXPECT_TRUE(WaitForTitle(window, 0)) << "not decoded: a status made from nothing";
   EXPECT_EQ(2, ShownType(window));
 
   scenario.Update(printer.Section(ReadyReply()));

@@ -128,7 +128,7 @@ TEST_F(DetailCartridgeCheck, CancelStopsTheJobAndLeavesTheDateAlone) {
 TEST_F(DetailCartridgeCheck, GenuineCartridgesShowNoNoticeAndTheJobGoesOn) {
   scenario.Update(printer.Section(stmtest::CartridgeStatusHex(2, 0x3, 0x0000)));
   std::unique_ptr<CWindowRun> run = PrintAndWait(9);
-  EXPECT_TRUE(WaitForCheck("Check result : all OK"));
+  EXPECT_TRUE(host.WaitForLog("info=203")) << "checked, all passed: the wait reason is cleared";
   EXPECT_EQ(1u, stmtest::WaitForLineCount(journal, {"10000005 6578"}, 1)) << "all passed: the reset goes out too";
   EXPECT_EQ(nullptr, DialogOfThread(run->ThreadId(), IDC_CSIC_NOTICE_CARTRIDGE1, true));
   EXPECT_TRUE(LastCheck(printer).empty()) << "no notice accepted";

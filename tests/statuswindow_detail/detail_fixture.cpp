@@ -3,12 +3,15 @@
 #include <cstdio>
 
 #include "core/include/monicore.h"
+#include "core/progress/pmjobrecord.h"
 #include "core/status/statusinfo.h"
 #include "core/statuswindow/statusres.h"
+#include "core/statuswindow/watchdog.h"
 #include "foundation/datreader.h"
 #include "foundation/jobinfoblock.h"
 #include "foundation/modelfiles.h"
 #include "foundation/monitorkey.h"
+#include "foundation/scopedwin.h"
 #include "foundation/settings.h"
 #include "tests/support/test_paths.h"
 
@@ -41,7 +44,59 @@ bool WaitForLoop(DWORD threadId, HWND window, DWORD timeoutMs) {
   return seen;
 }
 
+// The journal of the status window's thread, for the hook below.
+thread_local CHandledJournal* t_journal = nullptr;
+// Posted after each watched message so that the thread takes one more
+// message once it has handled it, even when the window goes quiet.
+constexpr LPARAM kHandledMarker = 0x4A52;
+
+LRESULT CALLBACK WatchHandled(int code, WPARAM removed, LPARAM lParam) {
+  if (code == HC_ACTION && removed == PM_REMOVE && t_journal != nullptr)
+    t_journal->Taken(*reinterpret_cast<const MSG*>(lParam));
+  return CallNextHookEx(nullptr, code, removed, lParam);
+}
+
+bool Watched(UINT message) {
+  switch (message) {
+    case WM_RESULT_QVDEVICEID:
+    case WM_RESULT_QVSTCHANNEL:
+    case WM_RESULT_QVSTATUS:
+    case WM_WATCHDOG_EMERGENCY:
+    case WM_PROGRESSIF_STATUS:
+    case WM_PROGRESSIF_WAIT:
+    case WM_TIMER:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
+
+void CHandledJournal::Taken(const MSG& msg) {
+  // The thread takes the next message only once it has handled the one
+  // before (a nested loop of the handler counts as done with it).
+  Flush();
+  if (!Watched(msg.message) || msg.hwnd == nullptr || GetDlgItem(msg.hwnd, IDC_BAND_MARKER_FIRST) == nullptr) return;
+  m_pending = msg.hwnd;
+  m_next = CHandled{msg.message, msg.wParam, {}, 0, {}};
+  PostMessageW(msg.hwnd, WM_NULL, 0, kHandledMarker);
+}
+
+void CHandledJournal::Flush() {
+  if (m_pending == nullptr) return;
+  m_next.title = ItemText(m_pending, IDC_STATUS_TITLE);
+  m_next.type = ShownType(m_pending);
+  m_next.remain = ItemText(m_pending, IDC_PRN_REMAIN);
+  m_pending = nullptr;
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_entries.push_back(m_next);
+}
+
+std::vector<CHandled> CHandledJournal::Entries() const {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return m_entries;
+}
 
 std::string HexText(const Bytes& bytes) {
   std::string text;
@@ -215,10 +270,16 @@ CWindowRun::CWindowRun(const CDetailPrinter& printer, int viewType, std::vector<
   m_thread = std::thread([=, this] {
     m_threadId = GetCurrentThreadId();
     gui::EnterTestDesktop();
-    SetEvent(started);
-    m_result = PrStartView(viewType, name.c_str(), driver.c_str(), port.c_str(), model.c_str(), dataFile.c_str(),
-                           resources.c_str(), data.empty() ? nullptr : data.data(),
-                           static_cast<DWORD>(data.size()));
+    t_journal = m_journal.get();
+    {
+      CScopedHook hook(SetWindowsHookExW(WH_GETMESSAGE, &WatchHandled, nullptr, m_threadId));
+      SetEvent(started);
+      m_result = PrStartView(viewType, name.c_str(), driver.c_str(), port.c_str(), model.c_str(), dataFile.c_str(),
+                             resources.c_str(), data.empty() ? nullptr : data.data(),
+                             static_cast<DWORD>(data.size()));
+    }
+    m_journal->Flush();
+    t_journal = nullptr;
     SetEvent(m_done);
   });
   WaitForSingleObject(started, INFINITE);
@@ -245,6 +306,18 @@ HWND CWindowRun::Window(DWORD timeoutMs) {
   if (!WaitForLoop(m_threadId, found, timeoutMs)) return nullptr;
   m_window = found;
   return found;
+}
+
+bool CWindowRun::WaitForHandled(const std::function<bool(const CHandled&)>& test, size_t count, size_t from,
+                                DWORD timeoutMs) const {
+  return WaitFor(
+      [&] {
+        const std::vector<CHandled> handled = Handled();
+        size_t passed = 0;
+        for (size_t i = from; i < handled.size(); ++i) passed += test(handled[i]) ? 1 : 0;
+        return passed >= count;
+      },
+      timeoutMs);
 }
 
 bool CWindowRun::Ended(DWORD timeoutMs) { return WaitForSingleObject(m_done, timeoutMs) == WAIT_OBJECT_0; }

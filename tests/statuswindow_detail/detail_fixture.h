@@ -2,18 +2,20 @@
 // process (in the test desktop), for a throw-away printer whose driver polls
 // every second, with the virtual printer and the kit's print-job host as
 // its peers. Tests look at the window as a user sees it: which dialog type
-// shows (ShownType), the status title, the window's place, and the trace
-// log for what does not show.
+// shows (ShownType), the status title, the window's place, and what it
+// showed after each result, notification and timer it handled (Handled).
 #pragma once
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/comm/qvstatchannel.h"
 #include "tests/status_decode/status_test_util.h"
 #include "tests/support/gui_harness.h"
 #include "tests/support/job_host.h"
@@ -139,6 +141,35 @@ int ShownType(HWND window);
 std::wstring TitleOfStatus(int statusNumber);
 std::wstring ItemText(HWND window, int id);
 
+// A message the status window took from its queue (a status result, the
+// watchdog's call, a progress notification or wait, a timer) and what the
+// window showed once it had handled it.
+struct CHandled {
+  UINT message = 0;
+  WPARAM param = 0;
+  std::wstring title;   // the status title
+  int type = 0;         // ShownType
+  std::wstring remain;  // the progress view's remaining time
+};
+inline bool IsStatusRead(const CHandled& handled) { return handled.message == WM_RESULT_QVSTATUS; }
+
+// The messages a status window handled, written down on the window's own
+// thread (see CWindowRun::Handled).
+class CHandledJournal {
+ public:
+  // The window's thread took a message from its queue.
+  void Taken(const MSG& msg);
+  // The window's thread ends: the message taken last has been handled.
+  void Flush();
+  std::vector<CHandled> Entries() const;
+
+ private:
+  HWND m_pending = nullptr;  // window of the message taken last, when watched
+  CHandled m_next;
+  mutable std::mutex m_lock;
+  std::vector<CHandled> m_entries;
+};
+
 // Whether a condition held within the time (polled).
 inline bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs = stmtest::kEventLimitMs) {
   return stmtest::WaitUntil(done, timeoutMs);
@@ -164,7 +195,15 @@ class CWindowRun {
   void Close();
   DWORD ThreadId() const { return m_threadId; }
 
+  // What the window handled so far, in order.
+  std::vector<CHandled> Handled() const { return m_journal->Entries(); }
+  // Waits until `count` of the handled messages from index `from` on pass
+  // the test; whether they did.
+  bool WaitForHandled(const std::function<bool(const CHandled&)>& test, size_t count = 1, size_t from = 0,
+                      DWORD timeoutMs = stmtest::kEventLimitMs) const;
+
  private:
+  std::unique_ptr<CHandledJournal> m_journal = std::make_unique<CHandledJournal>();
   std::thread m_thread;
   HANDLE m_done = nullptr;
   int m_result = -1;

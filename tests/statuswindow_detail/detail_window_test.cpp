@@ -6,15 +6,19 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "core/comm/qvstatchannel.h"
+#include "core/progress/pmjobrecord.h"
+#include "core/status/resourcepattern.h"
 #include "core/statuswindow/detail.h"
 #include "core/statuswindow/statusres.h"
 #include "core/statuswindow/statussound.h"
+#include "core/statuswindow/watchdog.h"
 #include "foundation/jobinfoblock.h"
 #include "tests/statuswindow_detail/detail_fixture.h"
 
@@ -37,6 +41,14 @@ void ClearSounds() {
 std::vector<int> Sounds() {
   std::lock_guard<std::mutex> lock(g_soundsLock);
   return g_sounds;
+}
+
+// The progress view's remaining time for a number of seconds.
+std::wstring RemainText(int seconds) {
+  wchar_t pattern[256] = {};
+  LoadStringW(gui::SampleResources(), IDS_REMAIN_SECONDS, pattern, 256);
+  const std::wstring number = std::to_wstring(seconds);
+  return FillResourcePattern(pattern, &number, 1);
 }
 
 class DetailWindow : public CDetailTest {
@@ -72,7 +84,8 @@ TEST_F(DetailWindow, DetailStartShowsTheStatusAndStaysWhenTheJobIsDone) {
   SaveShot(window, L"status-window-live-detail");
 
   // A ready printer leaves a detail start open, poll after poll.
-  ASSERT_TRUE(WaitForCheck("Type 2, condition 0x101, status 1 -> 2", 2));
+  ASSERT_TRUE(run.WaitForHandled(
+      [](const CHandled& h) { return IsStatusRead(h) && h.type == 2 && h.title == TitleOfStatus(1); }, 2));
   EXPECT_FALSE(run.Ended(0));
   PostMessageW(window, WM_CLOSE, 0, 0);
   ASSERT_TRUE(run.Ended());
@@ -110,10 +123,17 @@ TEST_F(DetailWindow, ErrorWhilePrintingSwitchesToThePopupAndTheEndedJobShowsFini
   ASSERT_TRUE(WaitFor([&] { return ShownType(window) == 3; }));
   host.SetJobs(JobSection(7, printer.Printer(), 6, 6, true));
   ASSERT_TRUE(run.Ended()) << "job done, printer normal: the progress start closes";
-  const std::string log = trace.Text();
-  const size_t held = log.find("Job 7 held as finished");
-  ASSERT_NE(std::string::npos, held);
-  EXPECT_NE(std::string::npos, log.find("CDetail::OnTimer", held)) << "released by the one-second timer";
+  // The ended job's notification showed it finished (nothing left to go),
+  // and the one-second timer let it go.
+  const std::vector<CHandled> handled = run.Handled();
+  const std::wstring finished = RemainText(0);
+  const auto held = std::find_if(handled.begin(), handled.end(), [&](const CHandled& h) {
+    return h.message == WM_PROGRESSIF_STATUS && h.type == 3 && h.remain == finished;
+  });
+  ASSERT_NE(handled.end(), held) << "the job shown finished";
+  EXPECT_NE(handled.end(), std::find_if(held, handled.end(), [](const CHandled& h) {
+              return h.message == WM_TIMER && h.param == kJobHoldTimer;
+            })) << "released by the one-second timer";
 }
 
 // The cartridge wait handler: how often it was asked, and its answer.
@@ -137,7 +157,8 @@ TEST_F(DetailWindow, ACartridgeWaitIsHandledOnceTheDragEndsAndACancelStopsTheJob
 
   SendMessageW(window, WM_ENTERSIZEMOVE, 0, 0);  // the user drags the window
   host.SetJobs(job + "Wait = 1\r\n");            // the cartridge check
-  ASSERT_TRUE(WaitForCheck("Job 7 waits until the window is let go", 3)) << "asked again every 100 ms";
+  ASSERT_TRUE(run.WaitForHandled([](const CHandled& h) { return h.message == WM_PROGRESSIF_WAIT; }, 3))
+      << "asked again every 100 ms";
   EXPECT_EQ(0, g_waitCalls.load()) << "never during the drag";
   SendMessageW(window, WM_EXITSIZEMOVE, 0, 0);
   ASSERT_TRUE(WaitFor([&] { return g_waitCalls.load() == 1; }));
@@ -163,13 +184,21 @@ TEST_F(DetailWindow, CloseButtonWithAJobLeftHidesAndTheSameErrorKeepsItHidden) {
   COPYDATASTRUCT data{0, static_cast<DWORD>(block.size()), const_cast<uint8_t*>(block.data())};
   EXPECT_EQ(TRUE, SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)));
   ASSERT_TRUE(host.WaitForLog("job=9")) << "the meter follows job 9";
-  ASSERT_TRUE(WaitForCheck("Type 2, condition 0x402, status 6 -> 2"));
+  auto jamIn = [](int type) {
+    return [type](const CHandled& h) { return IsStatusRead(h) && h.type == type && h.title == TitleOfStatus(6); };
+  };
+  ASSERT_TRUE(run.WaitForHandled(jamIn(2), 1, run.Handled().size())) << "polled with the job queued: the detail";
 
   SendMessageW(GetDlgItem(window, IDOK), BM_CLICK, 0, 0);
   ASSERT_TRUE(WaitFor([&] { return ShownType(window) == 4; })) << "jobs left: the close button hides";
   EXPECT_FALSE(run.Ended(0));
-  ASSERT_TRUE(WaitForCheck("Type 4, condition 0x402, status 6 -> 4")) << "the same error stays hidden";
-  EXPECT_EQ(4, ShownType(window));
+  const size_t hidden = run.Handled().size();
+  ASSERT_TRUE(run.WaitForHandled(IsStatusRead, 2, hidden)) << "polled on";
+  const std::vector<CHandled> handled = run.Handled();
+  for (size_t i = hidden; i < handled.size(); ++i) {
+    if (!IsStatusRead(handled[i])) continue;
+    EXPECT_TRUE(jamIn(4)(handled[i])) << "the same error stays hidden, poll " << i;
+  }
 
   scenario.Update(printer.Section(PaperOutReply()));
   ASSERT_TRUE(WaitForTitle(window, 5));
@@ -242,9 +271,9 @@ TEST_F(DetailWindow, WatchdogTurnsAHungLibraryIntoSearching) {
   ASSERT_NE(nullptr, window);
   ASSERT_TRUE(WaitForTitle(window, 1));
   scenario.Update(printer.Section(ReadyReply(), "Fault.QvGetStatus = hang\r\n"));
-  EXPECT_TRUE(WaitForTitle(window, 1000)) << "no results for a period: the emergency call";
-  EXPECT_NE(std::string::npos, trace.Text().find("No status result for 2 seconds"));
-  EXPECT_NE(std::string::npos, trace.Text().find("Reason 1, result 0"));
+  EXPECT_TRUE(run.WaitForHandled([](const CHandled& h) {
+    return h.message == WM_WATCHDOG_EMERGENCY && h.title == TitleOfStatus(kStatusSearching);
+  })) << "no results for a period: the emergency call shows searching";
   detail_testing::SetWatchDogPeriod(0);
   scenario.Update(printer.Section(ReadyReply()));  // the hung call returns
   run.Close();
@@ -286,10 +315,10 @@ TEST_F(DetailWindow, StatusChangesLeaveNoGdiObjectsBehind) {
     SendMessageW(window, WM_RESULT_QVSTATUS, 1, 0);
   };
   for (int i = 0; i < 30; ++i) change(i);
-  gui::WaitIdle(1000);
+  ASSERT_TRUE(gui::WaitPainted(window));
   const int before = gui::GdiObjectCount();
   for (int i = 0; i < 300; ++i) change(i);
-  gui::WaitIdle(1000);
+  ASSERT_TRUE(gui::WaitPainted(window));
   EXPECT_LE(gui::GdiObjectCount(), before + 8) << "300 status changes";
 }
 
