@@ -69,6 +69,9 @@ std::string ProcessField(DWORD processId) {
 // that log, and monicore reads the switch at its first trace line: a program
 // an earlier suite left running may add lines at any moment. So the tests
 // read back the lines of their own queries' processes, copied to a file.
+// A query then runs the cartridge check (its own status read on threads of
+// its own): the copy ends where that begins, so the tests read the status
+// query alone.
 class StmctlLog : public ::testing::Test {
  protected:
   void Query(LONG expected) {
@@ -81,17 +84,27 @@ class StmctlLog : public ::testing::Test {
   bool OwnProcess(const json& event) const {
     return event.is_object() && event["process"].is_string() && m_queries.count(event["process"].get<std::string>()) > 0;
   }
-  // The lines the queries wrote, in UTF-8 with `lineEnd` after each, in a
-  // file of the test.
+  // Whether an event of this machine's log belongs to a status query of
+  // the test (not to the cartridge check after it).
+  bool OwnQueryEvent(const json& event) const {
+    return OwnProcess(event) && event["scope"].is_string() &&
+           event["scope"].get<std::string>().rfind("CGetPrinterStatus::", 0) == 0;
+  }
+  // The lines the queries wrote up to their cartridge checks, in UTF-8 with
+  // `lineEnd` after each, in a file of the test.
   std::wstring OwnLog(const std::string& lineEnd = "\n") {
     std::string text;
+    std::set<std::string> checking;  // processes whose cartridge check began
     bool keep = false;
     for (const std::string& line : stmtest::SplitLines(Utf8(log.Text()))) {
       const size_t field = line.find(';');
       // A line without the prefix continues the message of the line before.
       if (field != std::string::npos && field >= 4 && field <= 8 &&
-          line.find_first_not_of("0123456789ABCDEF") == field)
-        keep = m_queries.count(line.substr(0, field)) > 0;
+          line.find_first_not_of("0123456789ABCDEF") == field) {
+        const std::string process = line.substr(0, field);
+        if (line.find("CCheckGenuineCartridge::CheckForStatusQuery") != std::string::npos) checking.insert(process);
+        keep = m_queries.count(process) > 0 && checking.count(process) == 0;
+      }
       if (keep) text += line + lineEnd;
     }
     return m_dir.Write(L"own" + std::to_wstring(m_logs++) + L".log", text);
@@ -112,7 +125,7 @@ TEST_F(StmctlLog, AQueryDecodesBackToTheReplyThePrinterSent) {
   stmtest::StmctlRun run = RunStmctlWithExitCode(L"log");  // this machine's log
   ASSERT_EQ(0u, run.exitCode) << run.err;
   std::vector<json> machine = JsonLines(run.out);
-  machine.erase(std::remove_if(machine.begin(), machine.end(), [&](const json& e) { return !OwnProcess(e); }),
+  machine.erase(std::remove_if(machine.begin(), machine.end(), [&](const json& e) { return !OwnQueryEvent(e); }),
                 machine.end());
   const std::wstring own = L"\"" + OwnLog() + L"\"";
   std::vector<json> lines = JsonLines(RunStmctl(L"log " + own));
@@ -181,24 +194,21 @@ TEST_F(StmctlLog, InjectedFaultsShowAsAnExceptionAndAnError) {
   const std::wstring own = L"\"" + OwnLog() + L"\"";
   std::vector<json> lines = JsonLines(RunStmctl(L"log " + own));
   EXPECT_TRUE(EventsOf(lines, "status").empty());
-  // The query's cartridge check asks for the status once more, so the raising
-  // and the failing call can show up a second time; the first is the status
-  // query's own.
   std::vector<json> raised = EventsOf(lines, "exception");
-  ASSERT_GE(raised.size(), 1u);
+  ASSERT_EQ(1u, raised.size());
   EXPECT_EQ("QvGetStatus(2nd)", raised[0]["entry_point"]);
   EXPECT_EQ("CGetPrinterStatus::GetPrnStatus", raised[0]["scope"]);
   EXPECT_EQ("Sample Inkjet Local", raised[0]["printer"]);
   std::vector<json> failed = EventsOf(lines, "error");
-  ASSERT_GE(failed.size(), 1u);
+  ASSERT_EQ(1u, failed.size());
   EXPECT_EQ("QvGetStatus(1st)", failed[0]["entry_point"]);
   EXPECT_EQ(-17, failed[0]["result"]);
 
   std::vector<json> summary = JsonLines(RunStmctl(L"log " + own + L" --summary"));
   ASSERT_EQ(1u, summary.size());
   EXPECT_EQ(0, summary[0]["replies"]);
-  EXPECT_EQ(raised.size(), summary[0]["exceptions"].get<size_t>());
-  EXPECT_EQ(failed.size(), summary[0]["errors"].get<size_t>());
+  EXPECT_EQ(1, summary[0]["exceptions"]);
+  EXPECT_EQ(1, summary[0]["errors"]);
 }
 
 TEST(StmctlLogFile, WhatIsNoLogIsAClearError) {
