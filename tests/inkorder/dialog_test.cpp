@@ -376,6 +376,8 @@ TEST_F(InkOrderDialog, MenuReadsTheLevelsAndBuyNowAsksFirst) {
 
 TEST_F(InkOrderDialog, PrinterOfAnotherModelLeavesTheGaugesUnread) {
   stmtest::ScopedScenario scenario(MenuScenario(m_printer.Printer(), "SX-200"));
+  stmtest::ScopedCallLog calls;
+  // The read's end has one writer of the trace log: the dialog's thread.
   stmtest::ScopedTraceLog trace;
   Run(
       Request(3, L""),
@@ -389,5 +391,7 @@ TEST_F(InkOrderDialog, PrinterOfAnotherModelLeavesTheGaugesUnread) {
         PostMessageW(d, WM_CLOSE, 0, 0);
       },
       [&trace](HWND) { return trace.Text().find("levels not read") != std::string::npos; });
-  EXPECT_NE(std::string::npos, trace.Text().find("MDL:SX-200"));
+  const std::vector<std::string> asked = calls.Lines();
+  EXPECT_TRUE(stmtest::AnyLineContains(asked, "QvGetDeviceID")) << "the printer was asked for its model";
+  EXPECT_FALSE(stmtest::AnyLineContains(asked, "QvGetAvailableChannel")) << "another model: no status asked for";
 }
