@@ -141,9 +141,11 @@ int wmain(int argc, wchar_t** argv) {
       if (!status(route.printer, true)) ++failures;
     }
     (void)stmtest::gui::WaitIdle(1000);  // nothing left to paint, or as far as it got
-    std::printf("%d checks and %d status queries with the byte, %s: handles %lu -> %lu, GDI objects %d -> %d"
+    const DWORD handlesAfter = HandleCount();
+    std::printf("%d checks and %d status queries with the byte, %s: handles %lu -> %lu%s, GDI objects %d -> %d"
                 " (%d failed)\n",
-                checks, checks, route.name, handlesBefore, HandleCount(), gdiBefore, stmtest::gui::GdiObjectCount(),
+                checks, checks, route.name, handlesBefore, handlesAfter,
+                handlesBefore == 0 ? " (not counted by this system)" : "", gdiBefore, stmtest::gui::GdiObjectCount(),
                 failures);
   }
   FreeLibrary(core);
