@@ -135,7 +135,7 @@ class CommandsWindow : public ::testing::Test {
 
   static inline CDetailPrinter printer{"Commands Window Test",
                                        {"SupportDialog=1\r\n", "REGENTER=DRV,SnmpEnterprise,16383\r\n",
-                                        "TSS001=1\r\nTSS002=1\r\n", "td_cmdwin_help.chm"}};
+                                        "TSS001=1\r\nTSS002=1\r\n", "td_cmdwin_help.chm", ""}};
   stmtest::ScopedTraceLog trace{L"scw"};
   stmtest::ScopedScenario scenario{printer.Section(ReadyReply(), kReplies)};
   stmtest::ScopedJournal journal;
