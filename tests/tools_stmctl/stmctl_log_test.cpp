@@ -74,12 +74,27 @@ std::string ProcessField(DWORD processId) {
 // query alone.
 class StmctlLog : public ::testing::Test {
  protected:
+  // The log drops a line that meets another writer (any process with the
+  // switch on may write at that moment): a query whose printer line did not
+  // arrive tells the reader nothing to test, so it is made once more.
   void Query(LONG expected) {
-    const stmtest::StmctlRun run = RunStmctlWithExitCode(L"query \"Sample Inkjet Local\"");
-    json out = json::parse(run.out, nullptr, false);
-    ASSERT_TRUE(out.is_object());
-    ASSERT_EQ(expected, out["result"]);
-    m_queries.insert(ProcessField(run.processId));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const stmtest::StmctlRun run = RunStmctlWithExitCode(L"query \"Sample Inkjet Local\"");
+      json out = json::parse(run.out, nullptr, false);
+      ASSERT_TRUE(out.is_object());
+      ASSERT_EQ(expected, out["result"]);
+      if (WrotePrinterLine(ProcessField(run.processId))) {
+        m_queries.insert(ProcessField(run.processId));
+        return;
+      }
+    }
+    FAIL() << "three queries lost their printer line";
+  }
+  bool WrotePrinterLine(const std::string& process) const {
+    for (const std::string& line : stmtest::SplitLines(Utf8(log.Text())))
+      if (line.rfind(process + ";", 0) == 0 && line.find("Printer : Sample Inkjet Local") != std::string::npos)
+        return true;
+    return false;
   }
   bool OwnProcess(const json& event) const {
     return event.is_object() && event["process"].is_string() && m_queries.count(event["process"].get<std::string>()) > 0;
