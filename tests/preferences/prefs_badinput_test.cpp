@@ -25,14 +25,9 @@ std::wstring WindowText(HWND window) {
   return text;
 }
 
-class PrefsBadInput : public ::testing::Test {
+class PrefsBadInput : public CPrefsTest {
  protected:
-  static void SetUpTestSuite() { gui::EnterTestDesktop(); }
-  void SetUp() override {
-    ASSERT_TRUE(printer.Ok());
-    printer.DeleteMonitoringKey();
-  }
-  void TearDown() override { printer.DeleteMonitoringKey(); }
+  PrefsBadInput() : CPrefsTest(printer) {}
 
   // A printer without a bitmap library: every picture comes from the
   // resource library the case gives.

@@ -64,14 +64,9 @@ int PickerSelection(HWND dialog) {
   return static_cast<int>(row.lParam);
 }
 
-class PrefsDialog : public ::testing::Test {
+class PrefsDialog : public CPrefsTest {
  protected:
-  static void SetUpTestSuite() { gui::EnterTestDesktop(); }
-  void SetUp() override {
-    ASSERT_TRUE(printer.Ok());
-    printer.DeleteMonitoringKey();
-  }
-  void TearDown() override { printer.DeleteMonitoringKey(); }
+  PrefsDialog() : CPrefsTest(printer) {}
 
   // The dialog once it shows; a failure when it does not.
   HWND Open() { return OpenPreferences(printer, run); }

@@ -148,6 +148,22 @@ HWND OpenPreferences(const CPrefsPrinter& printer, std::unique_ptr<stmtest::CExp
 // Presses a button of the dialog and answers PrStartPreference's result.
 int ClosePreferences(stmtest::CExportThread& run, HWND dialog, int button);
 
+// A suite of one printer's preferences, in the test desktop: the printer's
+// monitoring key is removed before and after each test.
+class CPrefsTest : public ::testing::Test {
+ protected:
+  explicit CPrefsTest(const CPrefsPrinter& printer) : m_printer(printer) {}
+  static void SetUpTestSuite() { gui::EnterTestDesktop(); }
+  void SetUp() override {
+    ASSERT_TRUE(m_printer.Ok());
+    m_printer.DeleteMonitoringKey();
+  }
+  void TearDown() override { m_printer.DeleteMonitoringKey(); }
+
+ private:
+  const CPrefsPrinter& m_printer;
+};
+
 // The notification list's rows: text, state image (1 off, 2 on) and the
 // second column.
 struct CListRow {

@@ -49,15 +49,14 @@ std::optional<DWORD> EnvCheckStored(const CPrefsPrinter& printer) {
   return value;
 }
 
-class PrefsInkOrder : public ::testing::Test {
+class PrefsInkOrder : public CPrefsTest {
  protected:
-  static void SetUpTestSuite() { gui::EnterTestDesktop(); }
+  PrefsInkOrder() : CPrefsTest(printer) {}
   void SetUp() override {
-    ASSERT_TRUE(printer.Ok());
-    printer.DeleteMonitoringKey();
+    CPrefsTest::SetUp();
+    if (HasFatalFailure()) return;
     printer.SetKeyValue(L"TrayIconEnable", 0);  // no tray agent to start on OK
   }
-  void TearDown() override { printer.DeleteMonitoringKey(); }
 
   HWND Open() { return OpenPreferences(printer, run); }
   int Close(HWND dialog, int button) { return ClosePreferences(*run, dialog, button); }
