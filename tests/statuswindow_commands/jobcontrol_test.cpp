@@ -28,6 +28,7 @@
 #include "tests/support/message_window.h"
 #include "tests/support/trace_log.h"
 #include "tests/support/vprinter_fixture.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -102,10 +103,9 @@ class JobControl : public ::testing::Test {
     channel = std::make_unique<CQvCmdChnl>(qvapi::kNamePrinter, printer.c_str());
     channel->SetSnmpEnterprise(kE);
     ASSERT_EQ(1, channel->StartBlockingThread(window.Hwnd(), kResetCandidates, sizeof kResetCandidates));
-    for (int i = 0; i < 300 && channel->OpenState().handle <= 0; ++i) Sleep(20);
-    ASSERT_GT(channel->OpenState().handle, 0);
+    ASSERT_TRUE(stmtest::WaitUntil([&] { return channel->OpenState().handle > 0; }, 6000));
     if (channel->OpenState().channel == 4) {
-      for (int i = 0; i < 300 && channel->PrintServerType() == -1; ++i) Sleep(20);
+      stmtest::WaitUntil([&] { return channel->PrintServerType() != -1; }, 6000);
     }
     jobs.SetNames(printer, L"LPT1:");
     jobs.SetResetChannel(channel.get());

@@ -16,6 +16,7 @@
 #include "core/statuswindow/statusres.h"
 #include "tests/statuswindow_commands/commands_util.h"
 #include "tests/support/gui_harness.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -106,12 +107,13 @@ TEST_F(StepGuide, WalksThePagesWithTheButtonsTheirFlagsAskFor) {
     // Two frames, 500 ms apart: the picture changes.
     HWND frames = GetDlgItem(dialog, IDC_GUIDE_FRAMES);
     const gui::CCapture before = gui::CaptureClient(frames);
-    for (int i = 0; i < 100 && !framesPlay; ++i) {
-      Sleep(50);
-      const gui::CCapture now = gui::CaptureClient(frames);
-      framesPlay = now.Width() == before.Width() &&
-                   !std::equal(now.Bits(), now.Bits() + now.Width() * now.Height(), before.Bits());
-    }
+    framesPlay = stmtest::WaitUntil(
+        [&] {
+          const gui::CCapture now = gui::CaptureClient(frames);
+          return now.Width() == before.Width() &&
+                 !std::equal(now.Bits(), now.Bits() + now.Width() * now.Height(), before.Bits());
+        },
+        5000);
     gui::SaveScreenshot(gui::CaptureWindow(dialog), L"step-guide-first-page");
     Press(dialog, IDC_GUIDE_NEXT);
     middle = Look(dialog, thread);
@@ -120,7 +122,7 @@ TEST_F(StepGuide, WalksThePagesWithTheButtonsTheirFlagsAskFor) {
     gui::PostMouse(next, WM_LBUTTONDOWN, 5, 5, MK_LBUTTON);
     gui::PostMouse(next, WM_LBUTTONUP, 5, 5, 0);
     const std::wstring lastText = cmdtest::ResourceText(11102);
-    for (int i = 0; i < 500 && Text(GetDlgItem(dialog, IDC_GUIDE_TEXT)) != lastText; ++i) Sleep(10);
+    stmtest::WaitUntil([&] { return Text(GetDlgItem(dialog, IDC_GUIDE_TEXT)) == lastText; }, 5000);
     last = Look(dialog, thread);
     gui::SaveScreenshot(gui::CaptureWindow(dialog), L"step-guide-last-page");
     Press(dialog, IDC_GUIDE_BACK);
