@@ -7,20 +7,8 @@
 
 namespace {
 
-// HtmlHelpW of the HTML Help control. The help window lives inside this
-// process and needs the control for as long as it shows, so the control is
-// loaded once and stays.
-using PFN_HtmlHelpW = HWND(WINAPI*)(HWND, LPCWSTR, UINT, DWORD_PTR);
 constexpr UINT kHhHelpContext = 0x000F;  // HH_HELP_CONTEXT
 constexpr UINT kHhDisplayTopic = 0x0000;  // HH_DISPLAY_TOPIC
-
-PFN_HtmlHelpW HtmlHelpEntry() {
-  static PFN_HtmlHelpW entry = [] {
-    HMODULE control = LoadModuleSafely(L"hhctrl.ocx");
-    return control != nullptr ? reinterpret_cast<PFN_HtmlHelpW>(GetProcAddress(control, "HtmlHelpW")) : nullptr;
-  }();
-  return entry;
-}
 
 class CSystemShellOpener : public CShellOpener {
  public:
@@ -34,7 +22,7 @@ class CSystemShellOpener : public CShellOpener {
 
   HWND OpenHtmlHelp(const std::wstring& file, DWORD context) override {
     CTraceScope trace(L"OpenHtmlHelp");
-    PFN_HtmlHelpW htmlHelp = HtmlHelpEntry();
+    PFN_HtmlHelpW htmlHelp = HtmlHelpFunction();
     if (htmlHelp == nullptr) {
       trace.Write(L"Error : no HTML Help\n");
       return nullptr;
@@ -53,7 +41,7 @@ class CSystemShellOpener : public CShellOpener {
 
   HWND OpenHtmlHelpTopic(const std::wstring& file) override {
     CTraceScope trace(L"OpenHtmlHelpTopic");
-    PFN_HtmlHelpW htmlHelp = HtmlHelpEntry();
+    PFN_HtmlHelpW htmlHelp = HtmlHelpFunction();
     if (htmlHelp == nullptr) {
       trace.Write(L"Error : no HTML Help\n");
       return nullptr;
@@ -74,6 +62,16 @@ class CSystemShellOpener : public CShellOpener {
 CShellOpener* g_testOpener = nullptr;
 
 }  // namespace
+
+// The help window lives inside this process and needs the control for as
+// long as it shows, so the control is loaded once and stays.
+PFN_HtmlHelpW HtmlHelpFunction() {
+  static PFN_HtmlHelpW entry = [] {
+    HMODULE control = LoadModuleSafely(L"hhctrl.ocx");
+    return control != nullptr ? reinterpret_cast<PFN_HtmlHelpW>(GetProcAddress(control, "HtmlHelpW")) : nullptr;
+  }();
+  return entry;
+}
 
 CShellOpener& ShellOpener() {
   static CSystemShellOpener system;

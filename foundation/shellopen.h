@@ -41,6 +41,11 @@ class CShellOpener {
 // The opener in use: the system's, unless a test replaced it.
 CShellOpener& ShellOpener();
 
+// HtmlHelpW of the HTML Help control, loaded once without the current folder
+// in the search order; null when the control is missing.
+using PFN_HtmlHelpW = HWND(WINAPI*)(HWND, LPCWSTR, UINT, DWORD_PTR);
+PFN_HtmlHelpW HtmlHelpFunction();
+
 // Hooks for the tests; the product never calls them.
 namespace shellopen_testing {
 // Null restores the system's opener.
